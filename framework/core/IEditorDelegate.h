@@ -1,0 +1,93 @@
+#pragma once
+// The plug-in side of the editor: what the graphics layer calls to read and change parameters,
+// and what the plug-in calls to push values and messages to the editor's controls.
+//
+// Parameter paths (each ends in the plug-in's parameter objects; the engine reads them once per block):
+//  1. Host automation: host -> IPlugVST3 (setParamNormalized / process queues) -> IParam
+//     -> OnParamChangeUI -> SendParameterValueFromDelegate -> controls.
+//  2. A knob in the editor: control -> IGraphics -> BeginInformHostOfParamChangeFromUI ->
+//     SendParameterValueFromUI (IParam + host) -> EndInformHostOfParamChangeFromUI.
+//  3. A preset load / 4. a state restore: UnserializeState sets the IParams, then OnParamChangeUI for
+//     each and OnRestoreState -> SendCurrentParamValuesFromDelegate -> controls.
+//
+// Every member here is [ui-thread] unless it says otherwise.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "IParam.h"
+#include "IPlugConstants.h"
+
+namespace iplug
+{
+namespace igraphics
+{
+class IGraphics;
+}
+
+class IEditorDelegate
+{
+public:
+  explicit IEditorDelegate(int nParams);
+  virtual ~IEditorDelegate();
+  IEditorDelegate(const IEditorDelegate&) = delete;
+  IEditorDelegate& operator=(const IEditorDelegate&) = delete;
+
+  // Parameters.
+  int NParams() const { return static_cast<int>(mParams.size()); }
+  IParam* GetParam(int paramIdx) { return paramIdx >= 0 && paramIdx < NParams() ? mParams[paramIdx].get() : nullptr; }
+  const IParam* GetParam(int paramIdx) const
+  {
+    return paramIdx >= 0 && paramIdx < NParams() ? mParams[paramIdx].get() : nullptr;
+  }
+
+  // UI -> plug-in and host. The plug-in base (IPlugVST3) tells the host.
+  virtual void BeginInformHostOfParamChangeFromUI(int paramIdx) = 0;
+  virtual void SendParameterValueFromUI(int paramIdx, double normalizedValue) = 0;
+  virtual void EndInformHostOfParamChangeFromUI(int paramIdx) = 0;
+  // Asks the host for its context menu of a parameter at a point of the editor (design coordinates).
+  virtual bool PromptHostContextMenu(int /*paramIdx*/, float /*x*/, float /*y*/) { return false; }
+
+  // Called after any parameter change that the editor should see.
+  virtual void OnParamChangeUI(int /*paramIdx*/, EParamSource /*source*/) {}
+
+  // Plug-in -> editor controls (no effect while no editor is open).
+  void SendParameterValueFromDelegate(int paramIdx, double value, bool normalized);
+  void SendCurrentParamValuesFromDelegate();
+  void SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize = 0, const void* data = nullptr);
+  void SendControlValueFromDelegate(int ctrlTag, double normalizedValue);
+
+  // The editor.
+  std::function<igraphics::IGraphics*()> mMakeGraphicsFunc;
+  std::function<void(igraphics::IGraphics*)> mLayoutFunc;
+  igraphics::IGraphics* GetUI() const { return mGraphics.get(); }
+  bool HasUI() const { return mGraphics != nullptr; }
+  // Creates the graphics (mMakeGraphicsFunc) and runs the layout; false when there is no editor.
+  bool CreateUI();
+  // Deletes the graphics and every control.
+  void CloseUI();
+
+  // Editor size in physical pixels, as the host sees it.
+  int GetEditorWidth() const { return mEditorWidth; }
+  int GetEditorHeight() const { return mEditorHeight; }
+  void SetEditorSize(int width, int height)
+  {
+    mEditorWidth = width;
+    mEditorHeight = height;
+  }
+  // The plug-in chose a size: store it and ask the host to resize its window. Returns true when done.
+  virtual bool EditorResizeFromUI(int viewWidth, int viewHeight, bool needsPlatformResize);
+  // Corrects a proposed size in place; true when the proposal was acceptable as it stood.
+  virtual bool ConstrainEditorResize(int& /*width*/, int& /*height*/) const { return true; }
+  // The host resized the window (physical pixels).
+  virtual void OnParentWindowResize(int /*width*/, int /*height*/) {}
+  // The platform layer sets this to forward EditorResizeFromUI to the host's frame.
+  std::function<bool(int width, int height)> mResizeHostWindowFunc;
+
+protected:
+  std::vector<std::unique_ptr<IParam>> mParams;
+  int mEditorWidth = 0;
+  int mEditorHeight = 0;
+  std::unique_ptr<igraphics::IGraphics> mGraphics;
+};
+} // namespace iplug

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds and installs Skelvane.vst3 into ~/.vst3, then renders audio through the installed plug-in.
+# Usage: tools/setup.sh [input.wav]   (without a file the host tool generates a test signal)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSKELVANE_BUILD_TESTS=OFF -DSKELVANE_BUILD_BENCH=OFF
+cmake --build build -j"$(nproc)"
+cmake --install build
+out="${TMPDIR:-/tmp}/skelvane-render.wav"
+args=(render "$HOME/.vst3/Skelvane.vst3" --out "$out" --set "Drive=12" --set "Peak Reduction=5")
+[ $# -ge 1 ] && args+=(--in "$1")
+# The demo never touches the network: the update check is switched off for this run's data folder.
+data="$(mktemp -d)"; trap 'rm -rf "$data"' EXIT
+mkdir -p "$data/Hollowmere/Plug-ins" && touch "$data/Hollowmere/Plug-ins/updates-off"
+XDG_DATA_HOME="$data" build/tools/skelvane-host "${args[@]}"
