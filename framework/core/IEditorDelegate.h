@@ -25,6 +25,18 @@ namespace igraphics
 class IGraphics;
 }
 
+// What the delegate needs of an open editor; the graphics layer's IGraphics implements it.
+class IEditorUI
+{
+public:
+  virtual ~IEditorUI() = default;
+  // Every control bound to the parameter shows the value (no host notification).
+  virtual void SetParamValueFromDelegate(int paramIdx, double normalizedValue) = 0;
+  // The control with the tag receives the message (OnMsgFromDelegate).
+  virtual void SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize, const void* data) = 0;
+  virtual void SendControlValueFromDelegate(int ctrlTag, double normalizedValue) = 0;
+};
+
 class IEditorDelegate
 {
 public:
@@ -60,9 +72,10 @@ public:
   // The editor.
   std::function<igraphics::IGraphics*()> mMakeGraphicsFunc;
   std::function<void(igraphics::IGraphics*)> mLayoutFunc;
-  igraphics::IGraphics* GetUI() const { return mGraphics.get(); }
+  igraphics::IGraphics* GetUI() const { return mGraphics; }
   bool HasUI() const { return mGraphics != nullptr; }
   // Creates the graphics (mMakeGraphicsFunc) and runs the layout; false when there is no editor.
+  // Defined by the graphics layer.
   bool CreateUI();
   // Deletes the graphics and every control.
   void CloseUI();
@@ -88,6 +101,7 @@ protected:
   std::vector<std::unique_ptr<IParam>> mParams;
   int mEditorWidth = 0;
   int mEditorHeight = 0;
-  std::unique_ptr<igraphics::IGraphics> mGraphics;
+  igraphics::IGraphics* mGraphics = nullptr; // the same object as mEditorUI, seen as IGraphics
+  std::unique_ptr<IEditorUI> mEditorUI;
 };
 } // namespace iplug

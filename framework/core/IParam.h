@@ -82,7 +82,7 @@ public:
   void SetToDefault() { Set(mDefault); }
   double GetNormalized() const { return ToNormalized(Value()); }
 
-  // Clamps to the range and snaps to the step (a non-finite value becomes the default).
+  // Clamps to the range; switches and choices snap to whole steps; a non-finite value becomes the default.
   double Constrain(double value) const;
   double ToNormalized(double plain) const;
   double FromNormalized(double normalized) const;
