@@ -35,8 +35,8 @@ struct HttpGetOptions
   std::filesystem::path caFile;
 };
 
-// timeoutSeconds bounds each phase: resolving and connecting (with the TLS handshake) and every wait
-// for data from the server.
+// timeoutSeconds (at least 1) bounds each phase: resolving and connecting (with the TLS handshake) and
+// every wait for data from the server. Blocks the calling thread; never throws.
 HttpResult HttpGet(const std::string& url, int timeoutSeconds);
 HttpResult HttpGet(const std::string& url, int timeoutSeconds, const HttpGetOptions& options);
 } // namespace hollowmere
