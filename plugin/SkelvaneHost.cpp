@@ -43,7 +43,7 @@ double PLUGIN_API Skelvane::getGainReductionValueInDb()
 {
   if (GetBypassed() || GetParam(kBypass)->Value() >= 0.5)
     return 0.;
-  return -static_cast<double>(mGrTotalDb.load(std::memory_order_relaxed));
+  return 0. - static_cast<double>(mGrTotalDb.load(std::memory_order_relaxed)); // never -0
 }
 
 tresult PLUGIN_API Skelvane::getParamValueByString(Vst::ParamID id, Vst::TChar* string,

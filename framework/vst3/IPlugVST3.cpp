@@ -56,10 +56,11 @@ void IPlugVST3::AddBuses()
   IOConfig io = configs.empty() ? IOConfig{2, 2} : configs.back();
   if (LegalIO(2, 2))
     io = {2, 2};
+  // Main buses start active, as their default-active flag tells the host.
   if (io.nIn > 0)
-    addAudioInput(STR16("Input"), arrangementFor(io.nIn));
+    addAudioInput(STR16("Input"), arrangementFor(io.nIn))->setActive(true);
   if (io.nOut > 0)
-    addAudioOutput(STR16("Output"), arrangementFor(io.nOut));
+    addAudioOutput(STR16("Output"), arrangementFor(io.nOut))->setActive(true);
 }
 
 void IPlugVST3::AddParameters()
