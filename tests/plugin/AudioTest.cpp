@@ -64,9 +64,13 @@ TEST_F(AudioTest, ChannelConfigurations)
       // Further outputs carry a copy of output 0; without input every output is silent.
       const std::vector<double>& out = b.out[static_cast<size_t>(o)];
       if (c.nIn == 0)
+      {
         EXPECT_EQ(out, std::vector<double>(kBlock, 0.)) << "0-" << c.nOut;
+      }
       else if (o >= c.nIn)
+      {
         EXPECT_EQ(out, b.out[0]) << c.nIn << "-" << c.nOut << " output " << o;
+      }
       for (double x : out)
         ASSERT_TRUE(std::isfinite(x) && x != 7.) << "every output sample is written";
     }
