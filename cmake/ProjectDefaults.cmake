@@ -8,11 +8,12 @@ function(skelvane_defaults target)
   endif()
 endfunction()
 
-# A GoogleTest executable of the project, discovered by CTest.
+# A GoogleTest executable of the project, discovered by CTest. PROPERTIES are extra CTest properties
+# of each test (for example RESOURCE_LOCK for tests that share the X server's pointer).
 function(skelvane_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   skelvane_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
