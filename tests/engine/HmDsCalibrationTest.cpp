@@ -9,7 +9,10 @@ namespace skelvane
 {
 namespace
 {
-int Index(double levelDb) { return static_cast<int>(levelDb - kCurveLowDb); }
+int Index(double levelDb)
+{
+  return static_cast<int>(levelDb - kCurveLowDb);
+}
 
 struct HmDsVariantCase
 {
@@ -95,12 +98,13 @@ TEST(HmDsCalibration, HarmonicAndColourSettings)
 {
   const HmDsProfile p = MakeHmDsProfile();
   const HmDsHarmonicsConfig& h = p.mHarmonics;
-  const double harmonics[] = {h.mSquareAmount, h.mSquareAmountPerDb, h.mAbsSquareAmount, h.mAbsSquareAmountPerDb,
-                              h.mLowpassHz,    h.mDirectAmount,      h.mPeakGainDb,      h.mPeakHz,
-                              h.mPeakQ,        h.mOutputLowpassHz,   h.mOutputLowpassQ,  h.mReferenceDb,
-                              h.mCubeAmount};
-  const double harmonicsExpected[] = {0.0278695, 0.0031378, 0.0800456, 0.023196,  73.9876, 0.480935, 0.944017,
-                                      80.6657,   0.00871112, 24758.8,  35308.4,   4.9,     0.374193};
+  const double harmonics[] = {
+      h.mSquareAmount, h.mSquareAmountPerDb, h.mAbsSquareAmount, h.mAbsSquareAmountPerDb,
+      h.mLowpassHz,    h.mDirectAmount,      h.mPeakGainDb,      h.mPeakHz,
+      h.mPeakQ,        h.mOutputLowpassHz,   h.mOutputLowpassQ,  h.mReferenceDb,
+      h.mCubeAmount};
+  const double harmonicsExpected[] = {0.0278695, 0.0031378,  0.0800456, 0.023196, 73.9876, 0.480935, 0.944017,
+                                      80.6657,   0.00871112, 24758.8,   35308.4,  4.9,     0.374193};
   for (int i = 0; i < 13; ++i)
     EXPECT_EQ(harmonics[i], harmonicsExpected[i]) << i;
 
@@ -113,13 +117,13 @@ TEST(HmDsCalibration, HarmonicAndColourSettings)
   for (int s = 0; s < 2; ++s)
   {
     const ShaperConfig& c = *shapers[s];
-    const double actual[] = {c.mGainDb,          c.mLowpassHz,   c.mDirectAmount, c.mSquareAmount,
+    const double actual[] = {c.mGainDb,          c.mLowpassHz,  c.mDirectAmount, c.mSquareAmount,
                              c.mAbsSquareAmount, c.mCubeAmount, c.mFourthAmount};
     for (int i = 0; i < 7; ++i)
       EXPECT_EQ(actual[i], shaperExpected[s][i]) << s << " " << i;
   }
-  const double rest[] = {t.mWarmthGainDb, t.mWarmthHz, t.mWarmthQ, t.mReferenceDb, t.mDistortionThreshold,
-                         t.mSaturationThreshold};
+  const double rest[] = {t.mWarmthGainDb,        t.mWarmthHz,           t.mWarmthQ, t.mReferenceDb,
+                         t.mDistortionThreshold, t.mSaturationThreshold};
   const double restExpected[] = {-6.56804, 4702.73, 0.420781, 4.9, 1.5, 1.};
   for (int i = 0; i < 6; ++i)
     EXPECT_EQ(rest[i], restExpected[i]) << i;

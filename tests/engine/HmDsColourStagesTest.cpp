@@ -78,7 +78,7 @@ TEST(ShaperStage, FirstSampleMatchesTheClosedForm)
     bool distortion;
     double x, driveGain;
   } cases[] = {
-      {true, 0.1, 1.}, {true, 0.8, std::pow(10., 4.9 / 20.)}, {true, -2.5, 3.}, {true, 6., 0.4},
+      {true, 0.1, 1.},  {true, 0.8, std::pow(10., 4.9 / 20.)},  {true, -2.5, 3.},  {true, 6., 0.4},
       {false, 0.1, 1.}, {false, 0.8, std::pow(10., 4.9 / 20.)}, {false, -2.5, 3.}, {false, 6., 0.4},
   };
   for (const Case& c : cases)
@@ -132,7 +132,7 @@ TEST(HmDsToggleStages, EnabledStageGain)
     bool distortion, saturation, warmth;
     double db;
   } cases[] = {
-      {true, true, false, 2.298427}, {true, true, true, 2.298427}, {false, false, true, 0.},
+      {true, true, false, 2.298427}, {true, true, true, 2.298427},  {false, false, true, 0.},
       {true, false, false, 1.8378},  {false, true, true, 0.460627}, {false, false, false, 0.},
   };
   for (const Case& c : cases)
@@ -256,7 +256,8 @@ TEST(HmDsToggleStages, SaturationThenDistortionThenWarmth)
 TEST(HmDsToggleStages, WarmthShelfAtNamedFrequencies)
 {
   HmDsToggleStages t = PreparedStages(false, false, true);
-  const auto step = [&](double x) {
+  const auto step = [&](double x)
+  {
     t.AdvanceRamps();
     return t.Process(0, x);
   };

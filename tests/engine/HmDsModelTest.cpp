@@ -1,8 +1,8 @@
 // RA-DE: knob and drive mapping, static reduction, the detector behind its sidechain high-pass, the
 // envelope against its closed forms, the harmonic stage against its closed form and its peaking
 // filter, channel limits, NaN and sample-rate handling, reset and copy.
-#include "FrequencyResponse.h"
 #include "HmDsModel.h"
+#include "FrequencyResponse.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,10 @@ void FillNyquist(Buffers& b, double a, int channels)
       b.at(c, static_cast<int>(i)) = i % 2 ? -a : a;
 }
 
-double Db(double db) { return std::pow(10., db / 20.); }
+double Db(double db)
+{
+  return std::pow(10., db / 20.);
+}
 
 TEST(HmDsModel, DriveReadsTheTableLinearly)
 {
@@ -48,8 +51,8 @@ TEST(HmDsModel, DriveReadsTheTableLinearly)
   {
     double knob, db;
   } cases[] = {
-      {5., 0.},      {0., -17.25},   {10., 17.25},  {2.5, -8.625}, {7.3, 7.935},
-      {-3., -17.25}, {12., 17.25},   {kNaN, -17.25}, {kInf, -17.25}, {-kInf, -17.25},
+      {5., 0.},      {0., -17.25}, {10., 17.25},   {2.5, -8.625},  {7.3, 7.935},
+      {-3., -17.25}, {12., 17.25}, {kNaN, -17.25}, {kInf, -17.25}, {-kInf, -17.25},
   };
   for (const Case& c : cases)
   {
@@ -289,7 +292,8 @@ TEST(HmDsModel, NaNNeverRaisesTheReduction)
 
 TEST(HmDsModel, InvalidSampleRateKeepsThePreviousOne)
 {
-  const auto output = [](HmDsModel m) {
+  const auto output = [](HmDsModel m)
+  {
     Buffers b(1, 4096);
     for (int i = 0; i < 4096; ++i)
       b.at(0, i) = test::Sine(0.8, 3000., 48000., i);
@@ -354,7 +358,8 @@ TEST(HmDsModel, ColourStagesFadeInOver20Ms)
 
 TEST(HmDsModel, ResetMatchesAFreshModel)
 {
-  const auto configured = [] {
+  const auto configured = []
+  {
     HmDsModel m = PreparedModel(3, 2.7, 6.2, 7.5);
     m.mToggles.mDistortionOn = m.mToggles.mSaturationOn = m.mToggles.mWarmthOn = true;
     m.Reset();
@@ -469,8 +474,8 @@ TEST(HmDsHarmonics, PeakingFilterAtNamedFrequencies)
   struct Case
   {
     double hz, db, tolerance;
-  } cases[] = {{0., 0., 0.01}, {5., 0.93, 0.03}, {100., 0.93, 0.02}, {1000., 0.93, 0.02}, {10000., 0.36, 0.02},
-               {24000., 0., 0.005}};
+  } cases[] = {{0., 0., 0.01},      {5., 0.93, 0.03},     {100., 0.93, 0.02},
+               {1000., 0.93, 0.02}, {10000., 0.36, 0.02}, {24000., 0., 0.005}};
   for (const Case& c : cases)
     EXPECT_NEAR(test::MagnitudeDbAt(ir, c.hz, kFs), c.db, c.tolerance) << c.hz;
 }
