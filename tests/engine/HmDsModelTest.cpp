@@ -356,6 +356,38 @@ TEST(HmDsModel, ColourStagesFadeInOver20Ms)
   }
 }
 
+// Blocks of stereo noise (the second channel quieter) at the given level.
+void RunNoise(HmDsModel& m, test::Noise& noise, int blocks, double level)
+{
+  Buffers b(2, 64);
+  for (int block = 0; block < blocks; ++block)
+  {
+    for (int i = 0; i < 64; ++i)
+    {
+      b.at(0, i) = level * noise();
+      b.at(1, i) = 0.5 * level * noise();
+    }
+    m.Process(b.get(), 2, 64);
+  }
+}
+
+// Two models fed the same noise give the same reductions and samples, bit for bit.
+void ExpectSameRun(HmDsModel& a, HmDsModel& b, test::Noise& noise)
+{
+  for (int block = 0; block < 50; ++block)
+  {
+    Buffers x(2, 64);
+    for (int i = 0; i < 64; ++i)
+    {
+      x.at(0, i) = noise();
+      x.at(1, i) = 0.5 * noise();
+    }
+    Buffers y = x;
+    ASSERT_EQ(a.Process(x.get(), 2, 64), b.Process(y.get(), 2, 64)) << block;
+    ASSERT_EQ(x.data, y.data) << block;
+  }
+}
+
 TEST(HmDsModel, ResetMatchesAFreshModel)
 {
   const auto configured = []
@@ -367,26 +399,10 @@ TEST(HmDsModel, ResetMatchesAFreshModel)
   };
   HmDsModel used = configured();
   test::Noise noise;
-  Buffers b(2, 64);
-  for (int block = 0; block < 50; ++block)
-  {
-    for (int i = 0; i < 64; ++i)
-      b.at(0, i) = b.at(1, i) = 1.5 * noise();
-    used.Process(b.get(), 2, 64);
-  }
+  RunNoise(used, noise, 50, 1.5);
   used.Reset();
   HmDsModel fresh = configured();
-  for (int block = 0; block < 50; ++block)
-  {
-    Buffers x(2, 64), y(2, 64);
-    for (int i = 0; i < 64; ++i)
-    {
-      x.at(0, i) = y.at(0, i) = noise();
-      x.at(1, i) = y.at(1, i) = 0.5 * noise();
-    }
-    ASSERT_EQ(used.Process(x.get(), 2, 64), fresh.Process(y.get(), 2, 64));
-    ASSERT_EQ(x.data, y.data);
-  }
+  ExpectSameRun(used, fresh, noise);
 }
 
 TEST(HmDsModel, CopyCarriesTheWholeState)
@@ -394,22 +410,9 @@ TEST(HmDsModel, CopyCarriesTheWholeState)
   HmDsModel a = PreparedModel(0, 3., 3.);
   a.mToggles.mSaturationOn = true;
   test::Noise noise;
-  Buffers b(2, 64);
-  for (int block = 0; block < 20; ++block)
-  {
-    for (int i = 0; i < 64; ++i)
-      b.at(0, i) = b.at(1, i) = noise();
-    a.Process(b.get(), 2, 64);
-  }
+  RunNoise(a, noise, 20, 1.);
   HmDsModel copy = a;
-  for (int block = 0; block < 20; ++block)
-  {
-    Buffers x(2, 64), y(2, 64);
-    for (int i = 0; i < 64; ++i)
-      x.at(0, i) = y.at(0, i) = x.at(1, i) = y.at(1, i) = noise();
-    ASSERT_EQ(a.Process(x.get(), 2, 64), copy.Process(y.get(), 2, 64));
-    ASSERT_EQ(x.data, y.data);
-  }
+  ExpectSameRun(a, copy, noise);
 }
 
 HmDsHarmonics PreparedHarmonics(HmDsHarmonicsConfig config = MakeHmDsProfile().mHarmonics)
