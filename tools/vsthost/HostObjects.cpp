@@ -63,8 +63,18 @@ tresult PLUGIN_API ComponentHandler::restartComponent(int32 flags) {
   return kResultOk;
 }
 
+Vst::IContextMenu* PLUGIN_API ComponentHandler::createContextMenu(IPlugView*, const Vst::ParamID* id) {
+  record({EditEvent::kContextMenu, id ? *id : 0});
+  return nullptr;
+}
+
 tresult PLUGIN_API ComponentHandler::queryInterface(const TUID iid, void** obj) {
-  if (AnswerQuery(iid, Vst::IComponentHandler_iid, this, obj)) return kResultOk;
+  if (AnswerQuery(iid, Vst::IComponentHandler_iid, static_cast<Vst::IComponentHandler*>(this), obj)) return kResultOk;
+  if (FUnknownPrivate::iidEqual(iid, Vst::IComponentHandler3_iid)) {
+    addRef();
+    *obj = static_cast<Vst::IComponentHandler3*>(this);
+    return kResultOk;
+  }
   *obj = nullptr;
   return kNoInterface;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <pluginterfaces/base/smartpointer.h>
+#include <pluginterfaces/vst/ivstcontextmenu.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 
@@ -48,21 +49,26 @@ class HostApplication : public Steinberg::Vst::IHostApplication, public RefCount
 };
 
 struct EditEvent {
-  enum Kind { kBegin, kPerform, kEnd, kRestart };
+  enum Kind { kBegin, kPerform, kEnd, kRestart, kContextMenu };
   Kind kind;
-  Steinberg::Vst::ParamID id = 0;       // begin, perform, end
+  Steinberg::Vst::ParamID id = 0;       // begin, perform, end, context menu (0: none given)
   Steinberg::Vst::ParamValue value = 0;  // perform
   Steinberg::int32 flags = 0;            // restart
   bool operator==(const EditEvent&) const = default;
 };
 
-// Records every call in order; safe to call from any thread.
-class ComponentHandler : public Steinberg::Vst::IComponentHandler, public RefCount {
+// Records every call in order; safe to call from any thread. Offers no context menu of its own
+// (createContextMenu is recorded and answers null).
+class ComponentHandler : public Steinberg::Vst::IComponentHandler,
+                         public Steinberg::Vst::IComponentHandler3,
+                         public RefCount {
  public:
   Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
   Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override;
   Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
   Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+  Steinberg::Vst::IContextMenu* PLUGIN_API createContextMenu(Steinberg::IPlugView* view,
+                                                             const Steinberg::Vst::ParamID* id) override;
   Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
   Steinberg::uint32 PLUGIN_API addRef() override { return add(); }
   Steinberg::uint32 PLUGIN_API release() override { return drop(); }
