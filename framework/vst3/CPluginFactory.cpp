@@ -24,11 +24,8 @@ void CopyText(char16* dest, int capacity, const char8* text)
 IPluginFactory* CPluginFactory::Acquire(const PFactoryInfo& info, void (*fill)(CPluginFactory&))
 {
   std::lock_guard lock(gFactoryMutex);
-  if (gFactory)
-  {
-    gFactory->addRef();
+  if (gFactory && gFactory->TryAddRef())
     return gFactory;
-  }
   try
   {
     auto* factory = new CPluginFactory(info);
