@@ -74,6 +74,15 @@ uint32 PLUGIN_API CPluginFactory::addRef()
   return ++mRefCount;
 }
 
+bool CPluginFactory::TryAddRef()
+{
+  uint32 count = mRefCount.load();
+  while (count > 0 && !mRefCount.compare_exchange_weak(count, count + 1))
+  {
+  }
+  return count > 0;
+}
+
 uint32 PLUGIN_API CPluginFactory::release()
 {
   const uint32 left = --mRefCount;
