@@ -35,6 +35,8 @@ tresult PLUGIN_API Skelvane::initialize(FUnknown* context)
 
 tresult PLUGIN_API Skelvane::queryInterface(const TUID iid, void** obj)
 {
+  if (!obj)
+    return kInvalidArgument;
   QUERY_INTERFACE(iid, obj, IGainReductionInfo::iid, IGainReductionInfo)
   return IPlugVST3::queryInterface(iid, obj);
 }

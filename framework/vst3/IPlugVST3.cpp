@@ -135,6 +135,8 @@ tresult PLUGIN_API IPlugVST3::setChannelContextInfos(IAttributeList* list)
 
 tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj)
 {
+  if (!obj)
+    return kInvalidArgument;
   QUERY_INTERFACE(iid, obj, IMidiMapping::iid, IMidiMapping)
   QUERY_INTERFACE(iid, obj, ChannelContext::IInfoListener::iid, ChannelContext::IInfoListener)
   return SingleComponentEffect::queryInterface(iid, obj);
