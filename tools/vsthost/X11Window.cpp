@@ -2,7 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -46,10 +48,16 @@ std::unique_ptr<ParentWindow> ParentWindow::Create(int width, int height, std::s
   }
   Display* d = w->display_;
   const int screen = DefaultScreen(d);
-  w->window_ = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(width > 0 ? width : 1),
-                                   static_cast<unsigned>(height > 0 ? height : 1), 0, BlackPixel(d, screen),
-                                   BlackPixel(d, screen));
+  width = width > 0 ? width : 1;
+  height = height > 0 ? height : 1;
+  // In the screen's far corner: clear of windows that others open at the origin of a shared display.
+  const int x = std::max(0, DisplayWidth(d, screen) - width), y = std::max(0, DisplayHeight(d, screen) - height);
+  w->window_ = XCreateSimpleWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, BlackPixel(d, screen), BlackPixel(d, screen));
   XStoreName(d, w->window_, title);
+  // Kept off screen as well, so that a capture shows the window even where others cover it.
+  int eventBase = 0, errorBase = 0;
+  if (XCompositeQueryExtension(d, &eventBase, &errorBase)) XCompositeRedirectWindow(d, w->window_, CompositeRedirectAutomatic);
   XSelectInput(d, w->window_, StructureNotifyMask);
   XMapWindow(d, w->window_);
   for (XEvent e;;) {  // viewable before anything embeds into it or captures it
