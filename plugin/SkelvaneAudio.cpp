@@ -42,7 +42,7 @@ EngineSettings Skelvane::MakeEngineSettings() const
 {
   double v[kNumParams];
   for (int i = 0; i < kNumParams; ++i)
-    v[i] = GetParam(i)->Value();
+    v[i] = mParams[static_cast<size_t>(i)]->Value();
   EngineSettings s;
   s.inputDb = v[kInput];
   s.driveDb = v[kDrive];
