@@ -1,6 +1,7 @@
 # Flags for the project's own targets: warnings are errors here, never in the SDK.
 function(skelvane_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # -Wrestrict is left out: g++ 12 reports false overlaps inside std::string at -O2 (GCC bug 105329).
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict)
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(SKELVANE_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)

@@ -28,6 +28,8 @@ inline double EnvelopeStep(double current, double target, double attackCoef, dou
 {
   if (target > current)
     return current + (target - current) * attackCoef;
+  if (current == target)
+    return target;
   const double next = current - releaseRate * -std::expm1(-(current - target) / range);
   return next - target < 1e-6 ? target : next;
 }

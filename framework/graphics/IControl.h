@@ -98,7 +98,8 @@ public:
 
   const IRECT& GetRECT() const { return mRECT; }
   const IRECT& GetTargetRECT() const { return mTargetRECT; }
-  void SetRECT(const IRECT& r) { mRECT = r; SetDirty(false); }
+  // The old area is redrawn too.
+  void SetRECT(const IRECT& r);
   void SetTargetRECT(const IRECT& r) { mTargetRECT = r; SetDirty(false); }
   // Both rectangles at once; clears the mouse-over flag and calls OnResize.
   void SetTargetAndDrawRECTs(const IRECT& r);

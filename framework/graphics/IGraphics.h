@@ -38,7 +38,6 @@ namespace iplug
 namespace igraphics
 {
 class FontCache;
-class Overlay;
 class PopupMenuOverlay;
 class TextEntryOverlay;
 class MessageBoxOverlay;
@@ -99,6 +98,8 @@ public:
   // Safe to call from inside a control's own event handler: deletion then waits until the event ends.
   void RemoveAllControls();
   void SetAllControlsDirty();
+  // Redraws an area in the next frame (e.g. one that a control has left).
+  void SetAreaDirty(const IRECT& area) { mAreaDirty = mAreaDirty.Union(area); }
   // Mouse-over and mouse-out events for the controls (off by default).
   void EnableMouseOver(bool enable);
   bool MouseOverEnabled() const { return mEnableMouseOver; }
@@ -173,8 +174,9 @@ public:
   void CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx = 0);
   // A one-line entry over bounds holding str (all selected), in the style's text-entry colours, with at
   // most control.GetTextEntryLength() characters. Return or a click outside commits, Escape cancels.
-  // valIdx >= 0: the framework converts the text with the parameter of that value and sets it as user
-  // input; valIdx -1: control.OnTextEntryCompletion(text, -1).
+  // When value valIdx of the control is bound to a parameter, the framework converts the text through
+  // the parameter (a display text or a number; other text changes nothing) and sets it as user input;
+  // otherwise (valIdx -1, or an unbound value) control.OnTextEntryCompletion(text, valIdx) gets it.
   void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str = "",
                        int valIdx = 0);
   // Asynchronous: shows the box (queued behind one already open) and returns kNoResult; the answer
@@ -249,35 +251,48 @@ public:
   FontCache& Fonts() const { return *mFonts; }
 
 private:
-  struct EventScope;
+  // Deletion of removed controls waits until the outermost event or frame has finished.
+  struct EventScope
+  {
+    IGraphics& g;
+    explicit EventScope(IGraphics& graphics) : g(graphics) { ++g.mEventDepth; }
+    ~EventScope()
+    {
+      if (--g.mEventDepth == 0)
+        g.mRemovedControls.clear();
+    }
+  };
   struct PressState
   {
     IControl* captured = nullptr;
-    std::vector<int> editParams; // params whose host edit began with the press
-    int button = 0;              // window entry points: the button held
+    std::vector<int> editParams; // parameters whose host edit began with the press
+    bool overlayPress = false;   // the press went to an overlay
+    // Window entry points.
+    int button = 0; // the button held, 0 for none
     float lastX = 0.f, lastY = 0.f;
     uint32_t lastPressTime = 0;
     int lastPressButton = 0;
     float lastPressPX = -1e9f, lastPressPY = -1e9f;
-    bool overlayPress = false;   // the press went to an overlay
   };
 
   void AssertUIThread() const;
   void CreateSurface();
-  void BeginParamEdits(IControl* control);
-  void EndParamEdits();
+  void DrawRegion(cairo_t* cr, const IRECT& area);
+  std::vector<int> BeginParamEdits(IControl* control);
+  void EndParamEdits(const std::vector<int>& params);
+  bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);
+  void PressControl(float x, float y, const IMouseMod& mod, bool dblClick);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
   void CloseOverlaysOf(const IControl* control);
-  void FlushRemovedControls();
-  Overlay* TopOverlay() const;
-  void MarkOverlayRegion(const IRECT& r) { mOverlayDirty = mOverlayDirty.Union(r); }
-  void SetClip(const IRECT& region);
-  void DrawOverlays();
-  void PaintBackground();
-  void PumpMessageBoxes();
-  bool CommitTextEntry();
+  void FinishOverlays();
+  void EndTextEntry();
+  void ShowNextMessageBox();
+  // For the overlays' drawing.
+  void PushClip(const IRECT& r);
+  void PopClip();
+  void Fill(const IColor& color, const IBlend* blend);
+  void Stroke(const IColor& color, const IBlend* blend, float thickness);
 
-  friend class Overlay;
   friend class PopupMenuOverlay;
   friend class TextEntryOverlay;
   friend class MessageBoxOverlay;
@@ -293,6 +308,7 @@ private:
   std::vector<std::unique_ptr<IControl>> mControls;
   std::vector<std::unique_ptr<IControl>> mRemovedControls; // deleted when the current event ends
   int mEventDepth = 0;
+  unsigned mGeneration = 0; // counts RemoveAllControls, so events notice their control went away
   IControl* mMouseOverControl = nullptr;
   PressState mPress;
 
@@ -312,7 +328,7 @@ private:
     std::function<void(EMsgBoxResult)> completion;
   };
   std::vector<PendingBox> mPendingBoxes;
-  IRECT mOverlayDirty;
+  IRECT mAreaDirty;
 
   ECursor mCursor = ECursor::ARROW;
   std::function<void(ECursor)> mCursorHook;

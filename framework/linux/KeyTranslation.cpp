@@ -104,3 +104,72 @@ WindowKey TranslateKeysym(unsigned long keysym, unsigned state)
   return key;
 }
 } // namespace iplug
+
+namespace iplug
+{
+namespace
+{
+// VST3's VirtualKeyCodes and KeyModifier values (pluginterfaces/base/keycodes.h of the SDK).
+enum Vst3Key
+{
+  kVst3Back = 1,
+  kVst3Tab = 2,
+  kVst3Return = 4,
+  kVst3Escape = 6,
+  kVst3Space = 7,
+  kVst3End = 9,
+  kVst3Home = 10,
+  kVst3Left = 11,
+  kVst3Up = 12,
+  kVst3Right = 13,
+  kVst3Down = 14,
+  kVst3PageUp = 15,
+  kVst3PageDown = 16,
+  kVst3Enter = 19,
+  kVst3Insert = 21,
+  kVst3Delete = 22
+};
+constexpr int kVst3Shift = 1 << 0;
+constexpr int kVst3Alternate = 1 << 1;
+constexpr int kVst3Command = 1 << 2; // Ctrl outside macOS
+constexpr int kVst3Control = 1 << 3;
+
+WindowKeyCode Vst3KeyCode(int virtualKey)
+{
+  switch (virtualKey)
+  {
+  case kVst3Back: return WindowKeyCode::kBackspace;
+  case kVst3Tab: return WindowKeyCode::kTab;
+  case kVst3Return: return WindowKeyCode::kReturn;
+  case kVst3Escape: return WindowKeyCode::kEscape;
+  case kVst3Space: return WindowKeyCode::kSpace;
+  case kVst3End: return WindowKeyCode::kEnd;
+  case kVst3Home: return WindowKeyCode::kHome;
+  case kVst3Left: return WindowKeyCode::kLeft;
+  case kVst3Up: return WindowKeyCode::kUp;
+  case kVst3Right: return WindowKeyCode::kRight;
+  case kVst3Down: return WindowKeyCode::kDown;
+  case kVst3PageUp: return WindowKeyCode::kPageUp;
+  case kVst3PageDown: return WindowKeyCode::kPageDown;
+  case kVst3Enter: return WindowKeyCode::kEnter;
+  case kVst3Insert: return WindowKeyCode::kInsert;
+  case kVst3Delete: return WindowKeyCode::kDelete;
+  default: return WindowKeyCode::kNone;
+  }
+}
+} // namespace
+
+WindowKey TranslateVst3Key(char16_t character, int virtualKey, int modifiers)
+{
+  WindowKey key;
+  key.mods.shift = (modifiers & kVst3Shift) != 0;
+  key.mods.alt = (modifiers & kVst3Alternate) != 0;
+  key.mods.ctrl = (modifiers & (kVst3Command | kVst3Control)) != 0;
+  key.code = Vst3KeyCode(virtualKey);
+  if (key.code == WindowKeyCode::kSpace)
+    key.utf8 = " ";
+  else if (key.code == WindowKeyCode::kNone && character >= 0x20 && character != 0x7F)
+    AppendUtf8(key.utf8, character);
+  return key;
+}
+} // namespace iplug

@@ -14,4 +14,7 @@ WindowKeyCode KeysymToKeyCode(unsigned long keysym);
 void AppendUtf8(std::string& out, char32_t codepoint);
 // The key that an X key event with this keysym and X modifier state means.
 WindowKey TranslateKeysym(unsigned long keysym, unsigned state);
+// The key that a host forwards through the VST3 view's onKeyDown: a UTF-16 character (0 for none), a
+// VST3 virtual key code and VST3 modifier flags.
+WindowKey TranslateVst3Key(char16_t character, int virtualKey, int modifiers);
 } // namespace iplug

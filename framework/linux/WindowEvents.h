@@ -12,20 +12,11 @@ struct WindowModifiers
   bool alt = false;
 };
 
-enum class MouseButton
-{
-  kNone,
-  kLeft,
-  kMiddle,
-  kRight
-};
-
 struct WindowMouse
 {
   float x = 0.f;
   float y = 0.f;
-  MouseButton button = MouseButton::kNone; // the button pressed or released; kNone for moves and the wheel
-  bool left = false;                       // buttons held after the event
+  bool left = false; // buttons held after the event
   bool middle = false;
   bool right = false;
   WindowModifiers mods;
@@ -79,21 +70,19 @@ enum class WindowCursor
   kHelp
 };
 
-// What the window tells its owner. [ui-thread]
+// What the window tells its owner: X buttons as they come (1 left, 2 middle, 3 right, 4 to 7 the
+// wheel) with the server's time stamps; the graphics layer makes double clicks and wheel steps of them.
+// [ui-thread]
 class IWindowListener
 {
 public:
   virtual ~IWindowListener() = default;
-  virtual void OnWindowMouseDown(const WindowMouse& mouse) = 0;
-  virtual void OnWindowMouseUp(const WindowMouse& mouse) = 0;
-  // The second press of a double click; it is not reported as a press.
-  virtual void OnWindowMouseDblClick(const WindowMouse& mouse) = 0;
+  virtual void OnWindowButtonPress(const WindowMouse& mouse, int button, unsigned long timeMs) = 0;
+  virtual void OnWindowButtonRelease(const WindowMouse& mouse, int button) = 0;
   // A move, with or without buttons held (a drag when any is).
-  virtual void OnWindowMouseMove(const WindowMouse& mouse) = 0;
-  // The pointer left the window (reported after the last button is released when it left during a drag).
-  virtual void OnWindowMouseOut() = 0;
-  // One wheel step: +1 away from the user, -1 towards.
-  virtual void OnWindowMouseWheel(const WindowMouse& mouse, float delta) = 0;
+  virtual void OnWindowMotion(const WindowMouse& mouse) = 0;
+  // The pointer left the window; when it left during a drag, once the last button is released.
+  virtual void OnWindowLeave() = 0;
   // True when the key was used.
   virtual bool OnWindowKey(const WindowKey& key, bool down) = 0;
 };

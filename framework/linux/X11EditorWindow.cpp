@@ -42,10 +42,6 @@ WindowMouse MouseOf(int x, int y, unsigned state, unsigned button, bool press)
   WindowMouse mouse;
   mouse.x = static_cast<float>(x);
   mouse.y = static_cast<float>(y);
-  mouse.button = button == 1 ? MouseButton::kLeft
-                 : button == 2 ? MouseButton::kMiddle
-                 : button == 3 ? MouseButton::kRight
-                               : MouseButton::kNone;
   mouse.left = (held & Button1Mask) != 0;
   mouse.middle = (held & Button2Mask) != 0;
   mouse.right = (held & Button3Mask) != 0;
@@ -119,7 +115,6 @@ bool X11EditorWindow::CreateWindow(unsigned long parent, int width, int height, 
     return false;
   }
   mParent = parent;
-  MakeBackBuffer();
   XMapWindow(mDisplay, mWindow);
   XFlush(mDisplay);
   return true;
@@ -127,8 +122,7 @@ bool X11EditorWindow::CreateWindow(unsigned long parent, int width, int height, 
 
 X11EditorWindow::~X11EditorWindow()
 {
-  if (mBackBuffer)
-    cairo_surface_destroy(mBackBuffer);
+  SetImage(nullptr);
   {
     // The host may already have destroyed its window, and with it ours.
     XErrorTrap trap(mDisplay);
@@ -149,11 +143,13 @@ X11EditorWindow::~X11EditorWindow()
 
 int X11EditorWindow::ConnectionFd() const { return ConnectionNumber(mDisplay); }
 
-void X11EditorWindow::MakeBackBuffer()
+void X11EditorWindow::SetImage(cairo_surface_t* image)
 {
-  if (mBackBuffer)
-    cairo_surface_destroy(mBackBuffer);
-  mBackBuffer = cairo_image_surface_create(CAIRO_FORMAT_RGB24, mWidth, mHeight);
+  if (image)
+    cairo_surface_reference(image);
+  if (mImage)
+    cairo_surface_destroy(mImage);
+  mImage = image;
 }
 
 void X11EditorWindow::Resize(int width, int height)
@@ -164,30 +160,35 @@ void X11EditorWindow::Resize(int width, int height)
     return;
   mWidth = width;
   mHeight = height;
-  mClicks.Reset();
-  MakeBackBuffer();
   XResizeWindow(mDisplay, mWindow, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XFlush(mDisplay);
 }
 
 void X11EditorWindow::Present(int x, int y, int width, int height)
 {
-  const int l = std::max(x, 0), t = std::max(y, 0);
-  const int r = std::min(x + width, mWidth), b = std::min(y + height, mHeight);
-  if (r <= l || b <= t || mWindowGone || cairo_surface_status(mBackBuffer) != CAIRO_STATUS_SUCCESS)
+  if (!mImage || mWindowGone || cairo_surface_get_type(mImage) != CAIRO_SURFACE_TYPE_IMAGE)
     return;
-  cairo_surface_flush(mBackBuffer);
+  const cairo_format_t format = cairo_image_surface_get_format(mImage);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+    return;
+  const int imageWidth = cairo_image_surface_get_width(mImage);
+  const int imageHeight = cairo_image_surface_get_height(mImage);
+  const int l = std::max(x, 0), t = std::max(y, 0);
+  const int r = std::min({x + width, mWidth, imageWidth}), b = std::min({y + height, mHeight, imageHeight});
+  if (r <= l || b <= t)
+    return;
+  cairo_surface_flush(mImage);
   XImage image{};
-  image.width = mWidth;
-  image.height = mHeight;
+  image.width = imageWidth;
+  image.height = imageHeight;
   image.format = ZPixmap;
-  image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(mBackBuffer));
+  image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(mImage));
   image.byte_order = LSBFirst; // Cairo keeps native-endian 32-bit pixels
   image.bitmap_unit = 32;
   image.bitmap_bit_order = LSBFirst;
   image.bitmap_pad = 32;
   image.depth = 24;
-  image.bytes_per_line = cairo_image_surface_get_stride(mBackBuffer);
+  image.bytes_per_line = cairo_image_surface_get_stride(mImage);
   image.bits_per_pixel = 32;
   image.red_mask = 0xFF0000;
   image.green_mask = 0xFF00;
@@ -288,7 +289,6 @@ void X11EditorWindow::Dispatch(XEvent& event)
     mMouseOut = false;
     break;
   case LeaveNotify:
-    mClicks.Reset();
     if (event.xcrossing.state & (Button1Mask | Button2Mask | Button3Mask))
       mLeavePending = true; // the drag goes on outside; the mouse is out once it ends
     else
@@ -307,29 +307,20 @@ void X11EditorWindow::Dispatch(XEvent& event)
 void X11EditorWindow::OnButton(XEvent& event, bool press)
 {
   const XButtonEvent& b = event.xbutton;
-  if (b.button >= 4 && b.button <= 7)
-  {
-    // The wheel: never a press. Buttons 6 and 7 scroll sideways, which the editor does not use.
-    if (press && b.button <= 5)
-      mListener.OnWindowMouseWheel(MouseOf(b.x, b.y, b.state, 0, true), b.button == 4 ? 1.f : -1.f);
-    return;
-  }
-  if (b.button > 3)
-    return;
+  if (b.button < 1 || b.button > 7)
+    return; // back, forward and the like: the editor has no use for them
+  const int button = static_cast<int>(b.button);
   const WindowMouse mouse = MouseOf(b.x, b.y, b.state, b.button, press);
   if (!press)
   {
-    mListener.OnWindowMouseUp(mouse);
+    mListener.OnWindowButtonRelease(mouse, button);
     const bool outside = b.x < 0 || b.y < 0 || b.x >= mWidth || b.y >= mHeight;
     if (!mouse.left && !mouse.middle && !mouse.right && (mLeavePending || outside))
       ReportMouseOut();
     return;
   }
   mMouseOut = false;
-  if (mClicks.Press(b.button, b.time, b.x, b.y))
-    mListener.OnWindowMouseDblClick(mouse);
-  else
-    mListener.OnWindowMouseDown(mouse);
+  mListener.OnWindowButtonPress(mouse, button, b.time);
 }
 
 void X11EditorWindow::OnMotion(XEvent& event)
@@ -346,7 +337,7 @@ void X11EditorWindow::OnMotion(XEvent& event)
   const XMotionEvent& m = event.xmotion;
   if (m.x >= 0 && m.y >= 0 && m.x < mWidth && m.y < mHeight)
     mMouseOut = false;
-  mListener.OnWindowMouseMove(MouseOf(m.x, m.y, m.state, 0, true));
+  mListener.OnWindowMotion(MouseOf(m.x, m.y, m.state, 0, true));
 }
 
 void X11EditorWindow::ReportMouseOut()
@@ -356,7 +347,7 @@ void X11EditorWindow::ReportMouseOut()
   if (mMouseOut)
     return;
   mMouseOut = true;
-  mListener.OnWindowMouseOut();
+  mListener.OnWindowLeave();
 }
 
 void X11EditorWindow::OnKey(XEvent& event, bool press)

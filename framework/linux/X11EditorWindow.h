@@ -1,13 +1,13 @@
 #pragma once
 // One editor's X11 child window, embedded into the host's window. It has its own connection to the
-// X server (the host polls its descriptor), a back buffer (a Cairo image surface of the window's size)
-// that is copied to the window, and it turns X events into IWindowListener calls. [ui-thread]
+// X server (the host polls its descriptor), shows a Cairo image surface (the editor's drawing, copied
+// with XPutImage, and again whenever the server asks for it), and turns X events into IWindowListener
+// calls. [ui-thread]
 #include <cairo.h>
 
 #include <memory>
 #include <string>
 
-#include "ClickTracker.h"
 #include "WindowEvents.h"
 
 typedef struct _XDisplay Display;
@@ -37,12 +37,12 @@ public:
 
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
-  // Gives the window a new size; the back buffer is replaced by a cleared one of that size.
   void Resize(int width, int height);
 
-  // The image the editor draws into (CAIRO_FORMAT_RGB24, the window's size).
-  cairo_surface_t* BackBuffer() const { return mBackBuffer; }
-  // Copies a rectangle of the back buffer to the window (clipped to it), then sends it to the server.
+  // The picture to show: a CAIRO_FORMAT_ARGB32 or RGB24 image surface whose pixel (0, 0) is the
+  // window's top left (a reference is held; null shows nothing).
+  void SetImage(cairo_surface_t* image);
+  // Copies a rectangle of the image to the window (clipped to both), then sends it to the server.
   void Present(int x, int y, int width, int height);
   void PresentAll() { Present(0, 0, mWidth, mHeight); }
 
@@ -57,7 +57,6 @@ public:
 private:
   X11EditorWindow(Display* display, IWindowListener& listener);
   bool CreateWindow(unsigned long parent, int width, int height, std::string& error);
-  void MakeBackBuffer();
   void Dispatch(_XEvent& event);
   void OnButton(_XEvent& event, bool press);
   void OnMotion(_XEvent& event);
@@ -75,14 +74,13 @@ private:
   bool mWindowGone = false; // the server destroyed it with the host's window
   int mWidth = 0;
   int mHeight = 0;
-  cairo_surface_t* mBackBuffer = nullptr;
+  cairo_surface_t* mImage = nullptr;
   unsigned long mCursors[14] = {};
   WindowCursor mCursor = WindowCursor::kArrow;
   unsigned long mFocusBefore = 0;
   bool mFocusTaken = false;
   bool mLeavePending = false; // the pointer left during a drag
   bool mMouseOut = false;     // the listener was told that the mouse is out
-  ClickTracker mClicks;
   int mExposeL = 0, mExposeT = 0, mExposeR = 0, mExposeB = 0;
 };
 } // namespace iplug

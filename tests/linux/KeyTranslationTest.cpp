@@ -63,3 +63,50 @@ TEST(KeyTranslation, Utf8LeavesOutWhatIsNoCharacter)
   EXPECT_EQ(out, "");
 }
 } // namespace
+
+namespace
+{
+struct Vst3KeyCase
+{
+  char16_t character;
+  int virtualKey;
+  const char* utf8;
+  WindowKeyCode code;
+};
+
+class Vst3Key : public testing::TestWithParam<Vst3KeyCase>
+{
+};
+
+// VST3 virtual key codes: 1 back, 4 return, 6 escape, 7 space, 11 left, 19 enter, 22 delete.
+TEST_P(Vst3Key, GivesItsTextOrItsKey)
+{
+  const Vst3KeyCase& c = GetParam();
+  const iplug::WindowKey key = iplug::TranslateVst3Key(c.character, c.virtualKey, 0);
+  EXPECT_EQ(key.utf8, c.utf8) << c.virtualKey;
+  EXPECT_EQ(key.code, c.code) << c.virtualKey;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Vst3Key,
+                         testing::Values(Vst3KeyCase{u'7', 0, "7", WindowKeyCode::kNone},
+                                         Vst3KeyCase{u'\u00e9', 0, "\xC3\xA9", WindowKeyCode::kNone},
+                                         Vst3KeyCase{0, 1, "", WindowKeyCode::kBackspace},
+                                         Vst3KeyCase{0, 4, "", WindowKeyCode::kReturn},
+                                         Vst3KeyCase{0, 6, "", WindowKeyCode::kEscape},
+                                         Vst3KeyCase{0, 7, " ", WindowKeyCode::kSpace},
+                                         Vst3KeyCase{0, 11, "", WindowKeyCode::kLeft},
+                                         Vst3KeyCase{0, 19, "", WindowKeyCode::kEnter},
+                                         Vst3KeyCase{0, 22, "", WindowKeyCode::kDelete},
+                                         Vst3KeyCase{u'\r', 0, "", WindowKeyCode::kNone}, // control characters type nothing
+                                         Vst3KeyCase{0xD83D, 0, "", WindowKeyCode::kNone}, // a lone surrogate
+                                         Vst3KeyCase{0, 99, "", WindowKeyCode::kNone}));
+
+TEST(Vst3KeyModifiers, CommandAndControlAreBothCtrl)
+{
+  EXPECT_TRUE(iplug::TranslateVst3Key(u'a', 0, 1 << 0).mods.shift);
+  EXPECT_TRUE(iplug::TranslateVst3Key(u'a', 0, 1 << 1).mods.alt);
+  EXPECT_TRUE(iplug::TranslateVst3Key(u'a', 0, 1 << 2).mods.ctrl);
+  EXPECT_TRUE(iplug::TranslateVst3Key(u'a', 0, 1 << 3).mods.ctrl);
+  EXPECT_FALSE(iplug::TranslateVst3Key(u'a', 0, 0).mods.ctrl);
+}
+} // namespace

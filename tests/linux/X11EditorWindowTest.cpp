@@ -14,38 +14,28 @@ namespace
 {
 using namespace std::string_literals;
 
-// Writes what the window reports as short lines ("down L 30,40").
+// Writes what the window reports as short lines ("press 1 30,40").
 class Recorder : public iplug::IWindowListener
 {
 public:
   std::vector<std::string> events;
+  std::vector<unsigned long> pressTimes;
 
-  static char ButtonName(iplug::MouseButton b)
-  {
-    return b == iplug::MouseButton::kLeft ? 'L' : b == iplug::MouseButton::kRight ? 'R' : b == iplug::MouseButton::kMiddle ? 'M' : '-';
-  }
   static std::string At(const iplug::WindowMouse& m)
   {
     return std::to_string(static_cast<int>(m.x)) + "," + std::to_string(static_cast<int>(m.y));
   }
-  void OnWindowMouseDown(const iplug::WindowMouse& m) override
+  void OnWindowButtonPress(const iplug::WindowMouse& m, int button, unsigned long timeMs) override
   {
-    events.push_back("down "s + ButtonName(m.button) + " " + At(m));
+    events.push_back("press " + std::to_string(button) + " " + At(m) + (m.left ? " L" : "") + (m.right ? " R" : ""));
+    pressTimes.push_back(timeMs);
   }
-  void OnWindowMouseUp(const iplug::WindowMouse& m) override { events.push_back("up "s + ButtonName(m.button)); }
-  void OnWindowMouseDblClick(const iplug::WindowMouse& m) override
+  void OnWindowButtonRelease(const iplug::WindowMouse& m, int button) override
   {
-    events.push_back("dbl "s + ButtonName(m.button));
+    events.push_back("release " + std::to_string(button) + (m.left ? " L" : ""));
   }
-  void OnWindowMouseMove(const iplug::WindowMouse& m) override
-  {
-    events.push_back((m.left ? "drag " : "move ") + At(m));
-  }
-  void OnWindowMouseOut() override { events.push_back("out"); }
-  void OnWindowMouseWheel(const iplug::WindowMouse& m, float d) override
-  {
-    events.push_back((d > 0 ? "wheel+ " : "wheel- ") + At(m));
-  }
+  void OnWindowMotion(const iplug::WindowMouse& m) override { events.push_back((m.left ? "drag " : "move ") + At(m)); }
+  void OnWindowLeave() override { events.push_back("leave"); }
   bool OnWindowKey(const iplug::WindowKey& k, bool down) override
   {
     events.push_back("key " + k.utf8 + (down ? " down" : " up"));
@@ -94,12 +84,16 @@ protected:
   {
     return Pump([&] { return mEvents.Actions().size() >= count; });
   }
-  void Fill(double r, double g, double b)
+  // Shows an image of the given size in one colour.
+  void ShowImage(int width, int height, double r, double g, double b)
   {
-    cairo_t* cr = cairo_create(mWindow->BackBuffer());
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(image);
     cairo_set_source_rgb(cr, r, g, b);
     cairo_paint(cr);
     cairo_destroy(cr);
+    mWindow->SetImage(image);
+    cairo_surface_destroy(image); // the window holds its own reference
   }
 
   static constexpr int kParentX = 100, kParentY = 50;
@@ -138,85 +132,80 @@ TEST_F(EditorWindow, IsAChildOfTheHostsWindowOfTheGivenSize)
   EXPECT_EQ(a.map_state, IsViewable);
 }
 
-TEST_F(EditorWindow, PresentCopiesTheBackBufferAndResizeKeepsBufferAndWindowAlike)
+TEST_F(EditorWindow, PresentCopiesTheImageClippedToImageAndWindow)
 {
-  Fill(1.0, 0.5, 0.0);
+  ShowImage(200, 100, 1.0, 0.5, 0.0);
   mWindow->PresentAll();
   XSync(mWindow->GetDisplay(), False);
   EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 10, 10), 0xFF8000u);
   EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 199, 99), 0xFF8000u);
 
   mWindow->Resize(300, 150);
-  XSync(mWindow->GetDisplay(), False);
-  EXPECT_EQ(cairo_image_surface_get_width(mWindow->BackBuffer()), 300);
-  EXPECT_EQ(cairo_image_surface_get_height(mWindow->BackBuffer()), 150);
-  Fill(0.0, 0.0, 1.0);
-  mWindow->Present(250, 100, 50, 50); // only the lower-right corner
+  ShowImage(280, 150, 0.0, 0.0, 1.0); // narrower than the window
+  mWindow->Present(250, 100, 100, 100);
   XSync(mWindow->GetDisplay(), False);
   XWindowAttributes a{};
   XGetWindowAttributes(mX.display(), mWindow->WindowId(), &a);
   EXPECT_EQ(a.width, 300);
-  EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 299, 149), 0x0000FFu);
-  EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 10, 10), 0xFF8000u);
+  EXPECT_EQ(a.height, 150);
+  EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 279, 149), 0x0000FFu);
+  EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 10, 10), 0xFF8000u); // outside the presented part
 }
 
-TEST_F(EditorWindow, ExposedPartsAreRepaintedFromTheBackBuffer)
+TEST_F(EditorWindow, ExposedPartsAreRepaintedFromTheImage)
 {
-  Fill(0.0, 1.0, 0.0);
+  ShowImage(200, 100, 0.0, 1.0, 0.0);
   XClearArea(mX.display(), mWindow->WindowId(), 0, 0, 0, 0, True); // the server asks for a repaint
   XSync(mX.display(), False);
   Pump([&] { return mX.Pixel(mWindow->WindowId(), 100, 50) == 0x00FF00u; });
   EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 100, 50), 0x00FF00u);
 }
 
-TEST_F(EditorWindow, TwoQuickPressesAreAPressAndADoubleClick)
+TEST_F(EditorWindow, PressesCarryTheServersTimeStamps)
 {
   mX.MovePointer(kParentX + 30, kParentY + 40);
   mX.Click(1);
-  mX.Click(1);
-  ASSERT_TRUE(PumpForActions(4));
-  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"down L 30,40", "up L", "dbl L", "up L"}));
-}
-
-TEST_F(EditorWindow, PressesFarApartInTimeAreTwoPresses)
-{
-  mX.MovePointer(kParentX + 30, kParentY + 40);
   mX.Click(1);
   mX.Click(1, 450);
-  ASSERT_TRUE(PumpForActions(4));
-  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"down L 30,40", "up L", "down L 30,40", "up L"}));
+  ASSERT_TRUE(PumpForActions(6));
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"press 1 30,40 L", "release 1", "press 1 30,40 L",
+                                                         "release 1", "press 1 30,40 L", "release 1"}));
+  ASSERT_EQ(mEvents.pressTimes.size(), 3u);
+  EXPECT_LT(mEvents.pressTimes[1] - mEvents.pressTimes[0], 400u);
+  EXPECT_GE(mEvents.pressTimes[2] - mEvents.pressTimes[1], 450u);
 }
 
-TEST_F(EditorWindow, WheelButtonsAreStepsAndNeverPresses)
+TEST_F(EditorWindow, PassesTheWheelButtonsOnAndDropsButtonsBeyond)
 {
   mX.MovePointer(kParentX + 20, kParentY + 20);
-  for (unsigned button : {4u, 5u, 6u, 7u, 4u})
+  for (unsigned button : {4u, 8u, 7u})
     mX.Click(button);
   mX.Click(3);
-  ASSERT_TRUE(PumpForActions(5));
-  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"wheel+ 20,20", "wheel- 20,20", "wheel+ 20,20",
-                                                         "down R 20,20", "up R"}));
+  ASSERT_TRUE(PumpForActions(6));
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"press 4 20,20", "release 4", "press 7 20,20",
+                                                         "release 7", "press 3 20,20 R", "release 3"}));
 }
 
-TEST_F(EditorWindow, ADragThatLeavesEndsWithTheMouseOut)
+TEST_F(EditorWindow, ADragThatLeavesEndsWithOneLeave)
 {
   mX.MovePointer(kParentX + 50, kParentY + 50);
   mX.Button(1, true);
   mX.MovePointer(kParentX + 350, kParentY + 50); // beyond the child, still over the parent
   ASSERT_TRUE(Pump([&] { return !mEvents.events.empty() && mEvents.events.back() == "drag 350,50"; }))
     << testing::PrintToString(mEvents.events);
-  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"down L 50,50"})); // no "out" while dragging
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"press 1 50,50 L"})); // no leave while dragging
   mX.Button(1, false);
   ASSERT_TRUE(PumpForActions(3));
-  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"down L 50,50", "up L", "out"}));
+  Pump([] { return false; }, std::chrono::milliseconds(50)); // the server's own leave must not repeat it
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"press 1 50,50 L", "release 1", "leave"}));
 }
 
-TEST_F(EditorWindow, LeavingWithoutButtonsIsTheMouseOut)
+TEST_F(EditorWindow, LeavingWithoutButtonsIsALeave)
 {
   mX.MovePointer(kParentX + 50, kParentY + 50);
   mX.MovePointer(kParentX + 350, kParentY + 50);
   ASSERT_TRUE(PumpForActions(1));
-  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"out"}));
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"leave"}));
 }
 
 TEST_F(EditorWindow, TakesTheKeyboardFocusForTextEntryAndGivesItBack)
