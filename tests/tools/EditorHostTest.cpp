@@ -52,7 +52,7 @@ class TrivialView final : public IPlugView, public IPlugViewContentScaleSupport,
     return std::string(type) == kPlatformTypeX11EmbedWindowID ? kResultTrue : kResultFalse;
   }
   tresult PLUGIN_API attached(void* parent, FIDString) override {
-    display = XOpenDisplay(nullptr);
+    display = vsthost::OpenDisplay();
     if (!display) return kResultFalse;
     const auto parentId = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
     child = XCreateSimpleWindow(display, parentId, 0, 0, static_cast<unsigned>(size.getWidth()),

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstring>
 
@@ -38,10 +41,18 @@ unsigned Channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
+XDisplay* OpenDisplay() {
+  for (int attempt = 0;; ++attempt) {
+    if (Display* d = XOpenDisplay(nullptr)) return d;
+    if (!std::getenv("DISPLAY") || attempt == 200) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 std::unique_ptr<ParentWindow> ParentWindow::Create(int width, int height, std::string& error, const char* title) {
   InstallErrorTrap();
   std::unique_ptr<ParentWindow> w(new ParentWindow);
-  w->display_ = XOpenDisplay(nullptr);
+  w->display_ = OpenDisplay();
   if (!w->display_) {
     error = "cannot open the X display (is DISPLAY set?)";
     return nullptr;
