@@ -52,18 +52,23 @@ void Hm3aModel::ApplyKnob()
   s.mMemoryAmount = p.mMemoryAmount;
   s.mMemoryMs = p.mMemoryMs;
   mEnvelope.Configure(s);
+  mFlatStartPeak = FlatStartPeak(p.mCurve, p.mDetectorOffsetDb + mPeakReductionOffsetDb);
 }
 
 double Hm3aModel::Process(double* const* channels, int channelCount, int frameCount)
 {
   const int n = std::min(channelCount, kMaxChannels);
+  const double flatTarget = LookupGainReduction(mProfile.mCurve, kCurveLowDb);
   double blockMax = 0.;
   for (int t = 0; t < frameCount; ++t)
   {
     double peak = 0.;
     for (int c = 0; c < n; ++c)
       peak = RaisePeak(peak, mSidechainShelf.Process(c, channels[c][t]));
-    const double target = LookupGainReduction(mProfile.mCurve, PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
+    const double target =
+        peak < mFlatStartPeak
+            ? flatTarget
+            : LookupGainReduction(mProfile.mCurve, PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
     const double gr = mEnvelope.Process(target);
     if (gr > blockMax)
       blockMax = gr;

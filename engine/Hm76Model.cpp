@@ -28,18 +28,22 @@ void Hm76Model::ApplyKnobs()
   s.mMemoryAmount = v.mMemoryAmount;
   s.mMemoryMs = v.mMemoryMs;
   mEnvelope.Configure(s);
+  mFlatStartPeak = FlatStartPeak(v.mCurve, mProfile.mDetectorOffsetDb);
 }
 
 double Hm76Model::Compress(double* const* channels, int channelCount, int frameCount)
 {
   const GainReductionCurve& curve = mProfile.mVariants[mRatio].mCurve;
+  const double flatTarget = LookupGainReduction(curve, kCurveLowDb);
   double blockMax = 0.;
   for (int i = 0; i < frameCount; ++i)
   {
     double peak = 0.;
     for (int c = 0; c < channelCount; ++c)
       peak = RaisePeak(peak, channels[c][i]);
-    const double target = LookupGainReduction(curve, PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb);
+    const double target = peak < mFlatStartPeak
+                            ? flatTarget
+                            : LookupGainReduction(curve, PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb);
     const double gr = mEnvelope.Process(target);
     const double g = ReductionToGain(gr);
     for (int c = 0; c < channelCount; ++c)
