@@ -17,17 +17,7 @@ void Hm76Model::Prepare(double sampleRate)
 void Hm76Model::ApplyKnobs()
 {
   const RatioVariant& v = mProfile.mVariants[mRatio];
-  EnvelopeSettings s;
-  s.mAttack1Ms = InterpolateLog7(v.mAttack1Ms, mAttack);
-  s.mAttack2Ms = InterpolateLog7(v.mAttack2Ms, mAttack);
-  s.mFollowerWeight = InterpolateLinear7(v.mFollowerWeight, mAttack);
-  s.mReleaseRange1 = InterpolateLog7(v.mReleaseRange1, mRelease);
-  s.mRelease1Ms = InterpolateLog7(v.mRelease1Ms, mRelease);
-  s.mReleaseRange2 = InterpolateLog7(v.mReleaseRange2, mRelease);
-  s.mRelease2Ms = InterpolateLog7(v.mRelease2Ms, mRelease);
-  s.mMemoryAmount = v.mMemoryAmount;
-  s.mMemoryMs = v.mMemoryMs;
-  mEnvelope.Configure(s);
+  mEnvelope.Configure(ReadEnvelopeTables(v, mAttack, mRelease));
   mFlatStartPeak = FlatStartPeak(v.mCurve, mProfile.mDetectorOffsetDb);
 }
 
