@@ -79,6 +79,8 @@ public:
   iplug::igraphics::IColor GetAccentColor(int alpha) const;
   // The host track's colour as 0xRRGGBB (REAPER's custom colour, else the VST3 channel colour).
   std::optional<int> HostTrackColor() const;
+  // A rebuild of the editor is due at the next idle tick.
+  bool IsEditorRebuildPending() const { return mRebuildEditor.load(); }
 
 private:
   struct ParsedState;
