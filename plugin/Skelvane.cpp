@@ -7,6 +7,8 @@ Skelvane::Skelvane(const iplug::InstanceInfo& info) : iplug::IPlugVST3(MakeConfi
   mOutputGuard.enabled = OutputGuardEnabledFromEnvironment();
   InitParams();
   mThemeIndex.store(kDefaultTheme);
+  mMakeGraphicsFunc = [this] { return MakeEditorGraphics(); };
+  mLayoutFunc = [this](iplug::igraphics::IGraphics* ui) { LayoutEditor(ui); };
 }
 
 Skelvane::~Skelvane()

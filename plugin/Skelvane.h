@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "ColorThemes.h"
 #include "CompressorEngine.h"
 #include "EngineSettings.h"
+#include "IGraphicsStructs.h"
 #include "HostExtensions.h"
 #include "IPlugVST3.h"
 #include "ISender.h"
@@ -22,8 +24,8 @@ namespace skelvane
 {
 inline constexpr int32_t kStateMagic = 0x53565331; // "1SVS"
 inline constexpr int32_t kStateVersion = 2;
-inline constexpr int kThemeCount = 6;
-inline constexpr int kDefaultTheme = 5; // "DAW color"
+inline constexpr int kThemeCount = kNumColorThemes;
+inline constexpr int kDefaultTheme = kDawColorTheme;
 
 class Skelvane final : public iplug::IPlugVST3, public Steinberg::IGainReductionInfo
 {
@@ -66,10 +68,30 @@ public:
   bool HasReaperHost() const { return mReaperHost != nullptr; }
   std::string GetPresetName() const;
 
+  // Editor window (SkelvaneEditor.cpp). [ui-thread]
+  // The editor's graphics at the draw scale of the stored editor size (mMakeGraphicsFunc).
+  iplug::igraphics::IGraphics* MakeEditorGraphics();
+  bool ConstrainEditorResize(int& width, int& height) const override;
+  void OnParentWindowResize(int width, int height) override;
+  // The plug-in chooses a window scale (1.0 = 720 x 508 logical pixels); nothing without an editor.
+  void SetWindowScale(float scale);
+  float CurrentWindowScale() const;
+  void SelectTheme(int index);
+  // The current theme's accent; under "DAW color" the host track's colour when it has one.
+  iplug::igraphics::IColor GetAccentColor(int alpha) const;
+  // The host track's colour as 0xRRGGBB (REAPER's custom colour, else the VST3 channel colour).
+  std::optional<int> HostTrackColor() const;
+  // A rebuild of the editor is due at the next idle tick.
+  bool IsEditorRebuildPending() const { return mRebuildEditor.load(); }
+
 private:
   struct ParsedState;
   void InitParams();
   void ApplyStateSize(int width, int height);
+  // The controls of the editor (mLayoutFunc).
+  void LayoutEditor(iplug::igraphics::IGraphics* ui);
+  // The platform window scale the size policy uses.
+  float PlatformScale() const;
   void PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared);
 
   float mScreenScale = 1.f;

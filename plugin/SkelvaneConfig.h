@@ -1,5 +1,6 @@
 #pragma once
 // Identity and configuration of the plug-in as hosts see it.
+#include "EditorSize.h"
 #include "IPlugBase.h"
 #include "SkelvaneParams.h"
 
@@ -12,8 +13,8 @@ inline constexpr int kVendorVersion = 0x000C0B;
 inline constexpr int kUniqueID = 0x486D536B; // 'HmSk'
 inline constexpr int kMfrID = 0x486D7265;    // 'Hmre'
 inline constexpr const char* kMakerWebAddress = "";
-inline constexpr int kEditorWidth = 720;
-inline constexpr int kEditorHeight = 508;
+inline constexpr int kEditorWidth = kDesignWidth;
+inline constexpr int kEditorHeight = kDesignHeight;
 
 inline iplug::Config MakeConfig()
 {
@@ -36,10 +37,10 @@ inline iplug::Config MakeConfig()
   config.plugHasUI = true;
   config.plugWidth = kEditorWidth;
   config.plugHeight = kEditorHeight;
-  config.plugMinWidth = 540;
-  config.plugMaxWidth = 1440;
-  config.plugMinHeight = 381;
-  config.plugMaxHeight = 1016;
+  config.plugMinWidth = kMinEditorWidth;
+  config.plugMaxWidth = kMaxEditorWidth;
+  config.plugMinHeight = kMinEditorHeight;
+  config.plugMaxHeight = kMaxEditorHeight;
   config.plugHostResize = true;
   config.bundleID = "";
   config.appGroupID = "";

@@ -10,8 +10,6 @@ namespace skelvane
 {
 namespace
 {
-constexpr float kEditorAspect = 1.4173229f; // 720 / 508
-
 // Sequential reads; after the first failed read every later read fails too.
 class StateReader
 {

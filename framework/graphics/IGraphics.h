@@ -277,6 +277,7 @@ private:
 
   void AssertUIThread() const;
   void CreateSurface();
+  void KeepPointerAcrossScales(float oldScale);
   void DrawRegion(cairo_t* cr, const IRECT& area);
   std::vector<int> BeginParamEdits(IControl* control);
   void EndParamEdits(const std::vector<int>& params);

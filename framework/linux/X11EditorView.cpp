@@ -67,9 +67,10 @@ std::optional<float> UsablePlatformScale(float scale)
   return std::fmin(std::fmax(scale, igraphics::kMinPlatformScale), igraphics::kMaxPlatformScale);
 }
 
-X11EditorView::X11EditorView(IPlugBase& plug, FUnknown* owner)
+X11EditorView::X11EditorView(IPlugBase& plug, FUnknown* owner, std::function<void(X11EditorView*)> onAttached)
   : mPlug(plug)
   , mOwner(owner)
+  , mOnAttached(std::move(onAttached))
 {
 }
 
@@ -119,10 +120,11 @@ tresult PLUGIN_API X11EditorView::attached(void* parent, FIDString type)
 {
   if (!parent || isPlatformTypeSupported(type) != kResultTrue)
     return kInvalidArgument;
-  if (mWindow || !mPlug.GetConfig().plugHasUI)
-    return kResultFalse;
+  if (mWindow || mPlug.HasUI() || !mPlug.GetConfig().plugHasUI)
+    return kResultFalse; // one editor at a time
+
   mPlug.mResizeHostWindowFunc = [this](int width, int height) { return RequestHostResize(width, height); };
-  if (!mPlug.HasUI() && !mPlug.CreateUI())
+  if (!mPlug.CreateUI())
   {
     mPlug.mResizeHostWindowFunc = nullptr;
     return kResultFalse;
@@ -141,6 +143,8 @@ tresult PLUGIN_API X11EditorView::attached(void* parent, FIDString type)
   }
   ConnectGraphics();
   mPlug.SetViewAttached(true);
+  if (mOnAttached)
+    mOnAttached(this);
   DrawAndPresent(true);
   StartRunLoop();
   // The host sized its window from getSize; when the editor came out another size, it asks for it.
@@ -169,6 +173,8 @@ tresult PLUGIN_API X11EditorView::removed()
   if (!mWindow)
     return kResultFalse;
   mLoopClient.Stop();
+  if (mOnAttached)
+    mOnAttached(nullptr);
   mPlug.SetViewAttached(false);
   mPlug.mResizeHostWindowFunc = nullptr;
   if (IGraphics* graphics = Graphics())

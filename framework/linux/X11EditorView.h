@@ -11,6 +11,7 @@
 //
 // Every call is [ui-thread]. The view holds a reference to its plug-in object.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -37,8 +38,10 @@ class X11EditorView final : public Steinberg::IPlugView,
                             private IWindowListener
 {
 public:
-  // plug: the plug-in whose editor this is; owner: the same object as the host sees it (kept alive).
-  X11EditorView(IPlugBase& plug, Steinberg::FUnknown* owner);
+  // plug: the plug-in whose editor this is; owner: the same object as the host sees it (kept alive);
+  // onAttached: learns the view when it is attached, and null when it is removed.
+  X11EditorView(IPlugBase& plug, Steinberg::FUnknown* owner,
+                std::function<void(X11EditorView*)> onAttached = nullptr);
   ~X11EditorView();
   X11EditorView(const X11EditorView&) = delete;
   X11EditorView& operator=(const X11EditorView&) = delete;
@@ -96,6 +99,7 @@ private:
   std::atomic<Steinberg::uint32> mRefs{1};
   IPlugBase& mPlug;
   Steinberg::IPtr<Steinberg::FUnknown> mOwner;
+  std::function<void(X11EditorView*)> mOnAttached;
   Steinberg::IPlugFrame* mFrame = nullptr; // not owned (VST3: valid until setFrame(nullptr))
   Steinberg::IPtr<Steinberg::Linux::IRunLoop> mRunLoop;
   RunLoopClient mLoopClient;

@@ -17,6 +17,8 @@
 
 namespace iplug
 {
+class X11EditorView;
+
 class IPlugVST3 : public IPlugBase,
                   public SingleComponentEffect,
                   public Steinberg::Vst::IMidiMapping,
@@ -74,7 +76,10 @@ public:
   Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
   tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                         Steinberg::Vst::ParamValue value) override;
+  // The editor's view (kEditor only, while the plug-in has an editor).
   Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
+  // The host's context menu for a parameter, through the attached view (IComponentHandler3).
+  bool PromptHostContextMenu(int paramIdx, float x, float y) override;
 
   // IMidiMapping: no MIDI controller is mapped.
   tresult PLUGIN_API getMidiControllerAssignment(int32 busIndex, Steinberg::int16 channel,
@@ -108,6 +113,7 @@ protected:
   IParam* ParamForID(Steinberg::Vst::ParamID id);
 
 private:
+  X11EditorView* mAttachedView = nullptr; // the view while it is attached (it says when)
   void AddBuses();
   void AddParameters();
   void SizeConversionBuffers();

@@ -1,7 +1,9 @@
 // The edit controller side of IPlugVST3: parameter info, values and texts, and the view.
 #include <cmath>
+#include <cstring>
 
 #include "IPlugVST3.h"
+#include "X11EditorView.h"
 #include "IPlugVST3Parameter.h"
 #include "Utf16.h"
 
@@ -94,9 +96,16 @@ tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
       });
 }
 
-IPlugView* PLUGIN_API IPlugVST3::createView(FIDString)
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)
 {
-  // The platform view (framework/linux) is created here once it exists.
-  return nullptr;
+  if (!name || std::strcmp(name, ViewType::kEditor) != 0 || !GetConfig().plugHasUI)
+    return nullptr;
+  return new X11EditorView(*this, static_cast<IEditController*>(this),
+                           [this](X11EditorView* view) { mAttachedView = view; });
+}
+
+bool IPlugVST3::PromptHostContextMenu(int paramIdx, float x, float y)
+{
+  return mAttachedView && mAttachedView->PopupHostContextMenu(componentHandler, paramIdx, x, y);
 }
 } // namespace iplug

@@ -28,6 +28,24 @@ inline int CountXError(Display*, XErrorEvent*)
   return 0;
 }
 
+// Real input through XTest on any connection; each call waits until the server has it.
+inline void MovePointer(Display* d, int rootX, int rootY)
+{
+  XTestFakeMotionEvent(d, -1, rootX, rootY, CurrentTime);
+  XSync(d, False);
+}
+// delayMs: the server waits that long before the event, so that its time stamp moves on.
+inline void FakeButton(Display* d, unsigned button, bool press, unsigned long delayMs = CurrentTime)
+{
+  XTestFakeButtonEvent(d, button, press ? True : False, delayMs);
+  XSync(d, False);
+}
+inline void FakeKey(Display* d, unsigned long keysym, bool press)
+{
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, keysym), press ? True : False, CurrentTime);
+  XSync(d, False);
+}
+
 class XServer
 {
 public:
@@ -76,27 +94,17 @@ public:
     return window;
   }
 
-  void MovePointer(int rootX, int rootY)
-  {
-    XTestFakeMotionEvent(mDisplay, -1, rootX, rootY, CurrentTime);
-    XSync(mDisplay, False);
-  }
-  // delayMs: the server waits that long before the event, so that its time stamp moves on.
+  void MovePointer(int rootX, int rootY) { skelvane_test::MovePointer(mDisplay, rootX, rootY); }
   void Button(unsigned button, bool press, unsigned long delayMs = CurrentTime)
   {
-    XTestFakeButtonEvent(mDisplay, button, press ? True : False, delayMs);
-    XSync(mDisplay, False);
+    FakeButton(mDisplay, button, press, delayMs);
   }
   void Click(unsigned button, unsigned long delayMs = CurrentTime)
   {
     Button(button, true, delayMs);
     Button(button, false);
   }
-  void Key(unsigned long keysym, bool press)
-  {
-    XTestFakeKeyEvent(mDisplay, XKeysymToKeycode(mDisplay, keysym), press ? True : False, CurrentTime);
-    XSync(mDisplay, False);
-  }
+  void Key(unsigned long keysym, bool press) { FakeKey(mDisplay, keysym, press); }
 
   // The RGB of a pixel of a window, read back from the server.
   unsigned long Pixel(Window window, int x, int y)
