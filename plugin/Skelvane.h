@@ -88,6 +88,7 @@ private:
   struct ParsedState;
   void InitParams();
   void ApplyStateSize(int width, int height);
+  std::pair<int, int> LogicalEditorSize() const;
   // The controls of the editor (mLayoutFunc).
   void LayoutEditor(iplug::igraphics::IGraphics* ui);
   // The platform window scale the size policy uses.
