@@ -100,6 +100,8 @@ TEST_F(ToolTest, BadInputGetsAClearRefusal) {
       {std::string("render ") + FIXTURE_BUNDLE + " --block 0", 2, "--block takes"},
       {std::string("render ") + FIXTURE_BUNDLE + " --set Gain", 2, "--set takes"},
       {"render /no/such.vst3", 1, "cannot load"},
+      {std::string("snapshot ") + FIXTURE_BUNDLE, 1, "snapshot needs --out"},
+      {std::string("snapshot ") + FIXTURE_BUNDLE + " --out x.png", 1, "the controller has no view"},
       {"play x", 2, "unknown command"},
       {"info", 2, "usage:"},
   };

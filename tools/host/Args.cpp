@@ -83,7 +83,8 @@ const char* Usage() {
          "  skelvane-host render BUNDLE [--in IN.wav] [--out OUT.wav] [--set \"Title=text\" ...]\n"
          "                [--block N] [--rate R] [--float32|--float64] [--seconds S]\n"
          "  skelvane-host bench BUNDLE [--set \"Title=text\" ...] [--block N] [--rate R]\n"
-         "                [--float32|--float64] [--seconds S]\n";
+         "                [--float32|--float64] [--seconds S]\n"
+         "  skelvane-host snapshot BUNDLE --out FILE.png [--set \"Title=text\" ...] [--seconds S]\n";
 }
 
 }  // namespace host
