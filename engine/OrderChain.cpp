@@ -103,48 +103,25 @@ void OrderChain::Prepare(double sampleRate)
 
 void OrderChain::ApplySettings(const EngineSettings& s, const EngineSettings* previous, double rampStep)
 {
-  const auto changed = [&](auto EngineSettings::*field) { return !previous || s.*field != previous->*field; };
-  if (changed(&EngineSettings::ratio))
-  {
-    mHm76.mRatio = ClampIndex(s.ratio);
-    mHm76.ApplyKnobs();
-  }
-  if (changed(&EngineSettings::attack))
-  {
-    mHm76.mAttack = ClampKnob(s.attack, 1., 7.);
-    mHm76.ApplyKnobs();
-  }
-  if (changed(&EngineSettings::release))
-  {
-    mHm76.mRelease = ClampKnob(s.release, 1., 7.);
-    mHm76.ApplyKnobs();
-  }
-  if (changed(&EngineSettings::peakReduction))
-    for (Hm3aModel* m : {&mHm3aComp, &mHm3aLimit})
-    {
-      m->mPeakReduction = ClampKnob(s.peakReduction, 0., 10.);
-      m->ApplyKnob();
-    }
-  if (changed(&EngineSettings::hmDsRatio))
-  {
-    mHmDs.mRatio = ClampIndex(s.hmDsRatio);
-    mHmDs.ApplyKnobs();
-  }
-  if (changed(&EngineSettings::hmDsAttack))
-  {
-    mHmDs.mAttack = ClampKnob(s.hmDsAttack, 0., 10.);
-    mHmDs.ApplyKnobs();
-  }
-  if (changed(&EngineSettings::hmDsRelease))
-  {
-    mHmDs.mRelease = ClampKnob(s.hmDsRelease, 0., 10.);
-    mHmDs.ApplyKnobs();
-  }
-  if (changed(&EngineSettings::hmDsDrive))
-  {
-    mHmDs.mDrive = ClampKnob(s.hmDsDrive, 0., 10.);
-    mHmDs.ApplyDrive();
-  }
+  // Stores a field's new value and re-maps, where it differs from previous (or there is none).
+  const auto map = [&](auto EngineSettings::*field, auto& slot, auto value, auto&& apply) {
+    if (previous && s.*field == previous->*field)
+      return;
+    slot = value;
+    apply();
+  };
+  const auto hm76 = [&] { mHm76.ApplyKnobs(); };
+  const auto hmDs = [&] { mHmDs.ApplyKnobs(); };
+  map(&EngineSettings::ratio, mHm76.mRatio, ClampIndex(s.ratio), hm76);
+  map(&EngineSettings::attack, mHm76.mAttack, ClampKnob(s.attack, 1., 7.), hm76);
+  map(&EngineSettings::release, mHm76.mRelease, ClampKnob(s.release, 1., 7.), hm76);
+  const double peakReduction = ClampKnob(s.peakReduction, 0., 10.);
+  map(&EngineSettings::peakReduction, mHm3aComp.mPeakReduction, peakReduction, [&] { mHm3aComp.ApplyKnob(); });
+  map(&EngineSettings::peakReduction, mHm3aLimit.mPeakReduction, peakReduction, [&] { mHm3aLimit.ApplyKnob(); });
+  map(&EngineSettings::hmDsRatio, mHmDs.mRatio, ClampIndex(s.hmDsRatio), hmDs);
+  map(&EngineSettings::hmDsAttack, mHmDs.mAttack, ClampKnob(s.hmDsAttack, 0., 10.), hmDs);
+  map(&EngineSettings::hmDsRelease, mHmDs.mRelease, ClampKnob(s.hmDsRelease, 0., 10.), hmDs);
+  map(&EngineSettings::hmDsDrive, mHmDs.mDrive, ClampKnob(s.hmDsDrive, 0., 10.), [&] { mHmDs.ApplyDrive(); });
   mHmDs.mToggles.mDistortionOn = s.distortion;
   mHmDs.mToggles.mSaturationOn = s.saturation;
   mHmDs.mToggles.mWarmthOn = s.warmth;

@@ -2,11 +2,13 @@
 // The plug-in: two compressor slots in series with auto gain, mix and meters, on the framework's
 // VST3 base. One object per insert.
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "CompressorEngine.h"
 #include "EngineSettings.h"
 #include "HostExtensions.h"
 #include "IPlugVST3.h"
@@ -71,6 +73,7 @@ private:
   void PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared);
 
   float mScreenScale = 1.f;
+  std::unique_ptr<CompressorEngine> mEngine = std::make_unique<CompressorEngine>();
   iplug::IPeakAvgSender<1> mInputMeterSender{-90., true, 5.f, 1.f, 100.f, 500.f};
   iplug::IPeakAvgSender<1> mOutputMeterSender{-90., true, 5.f, 1.f, 100.f, 500.f};
   std::vector<double> mMeterScratch;

@@ -115,28 +115,37 @@ TEST(CompressorEngine, MakeupFollowsTheStaticCurvesInChainOrder)
   EngineSettings base;
   base.driveDb = 0.;
   base.peakReduction = 10.;
+  base.hmDsDrive = 5.; // 0 dB
+  const double colourDb = 1.8378 + 0.460627;
+  const double raDeBelow = -colourDb; // RA-DE "6" far below its curve, distortion and saturation on
+  // ZI-3R Comp after it, at -60 + 2.298427 + 17.6 dB, between its points at -41 and -40 dB.
+  const double compAfter = 0.0738527 + (80. - 60. + colourDb + 17.6 - 39.) * (0.2805 - 0.0738527);
   struct Case
   {
     const char* name;
-    bool hm3aFirst, leftEnabled, hm3aEnabled, autoGain;
-    double inputDb, expected;
+    void (*set)(EngineSettings&);
+    double expected;
   } cases[] = {
       // DI-76 "4" reads -10 - 9 = -19 dB: 9.1225; ZI-3R Comp then reads -19.1225 + 17.6 = -1.5225 dB.
-      {"DI-76 first", false, true, true, true, 0., 0.97 * (9.1225 + 27.6684 + 0.4775 * (29.1131 - 27.6684))},
+      {"DI-76 first", [](EngineSettings&) {}, 0.97 * (9.1225 + 27.6684 + 0.4775 * (29.1131 - 27.6684))},
       // ZI-3R Comp reads -10 + 17.6 = 7.6 dB; DI-76 then sits far below its curve.
-      {"ZI-3R first", true, true, true, true, 0., 0.97 * (33.057 + 0.6 * (33.6465 - 33.057))},
-      {"DI-76 alone", false, true, false, true, 0., 0.97 * 9.1225},
-      {"both off, input +6", false, false, false, true, 6., -6.},
-      {"auto gain off", false, true, true, false, 0., 0.},
+      {"ZI-3R first", [](EngineSettings& s) { s.hm3aFirst = true; }, 0.97 * (33.057 + 0.6 * (33.6465 - 33.057))},
+      {"DI-76 alone", [](EngineSettings& s) { s.hm3aEnabled = false; }, 0.97 * 9.1225},
+      {"Limit alone", [](EngineSettings& s) { s.leftEnabled = false, s.limitMode = true; },
+       0.97 * (33.9135 + 0.6 * (34.0965 - 33.9135))},
+      {"both off, input +6", [](EngineSettings& s) { s.leftEnabled = s.hm3aEnabled = false, s.inputDb = 6.; }, -6.},
+      {"auto gain off", [](EngineSettings& s) { s.autoGain = false; }, 0.},
+      {"RA-DE with colour",
+       [](EngineSettings& s) { s.leftIsHmDs = s.distortion = s.saturation = true, s.hm3aEnabled = false; },
+       0.97 * (9.8 - colourDb)},
+      {"RA-DE below its curve lifts ZI-3R",
+       [](EngineSettings& s) { s.leftIsHmDs = s.distortion = s.saturation = true, s.inputDb = -50.; },
+       0.97 * (raDeBelow + compAfter) + 50.},
   };
   for (const Case& c : cases)
   {
     EngineSettings s = base;
-    s.hm3aFirst = c.hm3aFirst;
-    s.leftEnabled = c.leftEnabled;
-    s.hm3aEnabled = c.hm3aEnabled;
-    s.autoGain = c.autoGain;
-    s.inputDb = c.inputDb;
+    c.set(s);
     EXPECT_NEAR(MakeEngine(s)->mMakeupDb, c.expected, 1e-9) << c.name;
   }
 }

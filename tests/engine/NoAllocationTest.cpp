@@ -11,6 +11,9 @@
 #include <memory>
 #include <new>
 
+// g++ 12 pairs the inlined malloc in operator new with the free in operator delete and warns.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace
 {
 std::atomic<long> gAllocations{0};

@@ -207,10 +207,27 @@ TEST_F(HostProcess, GainReductionQuery)
 {
   auto info = P().queryComponent<vsthost::IGainReductionInfo>(vsthost::IGainReductionInfo_iid);
   ASSERT_TRUE(info);
-  EXPECT_EQ(info->getGainReductionValueInDb(), 0.);
-  Start(kSample32, 64);
-  FillInputs(64);
-  P().inputChanges().add(Id("Bypass"), 0, 1.);
-  ASSERT_EQ(P().process(64), kResultOk);
-  EXPECT_EQ(info->getGainReductionValueInDb(), 0.);
+  EXPECT_EQ(info->getGainReductionValueInDb(), 0.) << "before the first block";
+  Start(kSample32, 256);
+  P().inputChanges().add(Id("Drive"), 0, 0.6);          // +12 dB
+  P().inputChanges().add(Id("Peak Reduction"), 0, 0.5); // 5
+  for (int block = 0; block < 40; ++block)
+  {
+    FillInputs(256);
+    ASSERT_EQ(P().process(256), kResultOk);
+  }
+  const double reduction = info->getGainReductionValueInDb();
+  EXPECT_LT(reduction, -1.) << "a loud signal is compressed audibly";
+  EXPECT_GT(reduction, -60.);
+
+  for (const char* bypass : {"Bypass", "Host Bypass"})
+  {
+    P().inputChanges().add(Id(bypass), 0, 1.);
+    FillInputs(256);
+    ASSERT_EQ(P().process(256), kResultOk);
+    EXPECT_EQ(info->getGainReductionValueInDb(), 0.) << bypass;
+    P().inputChanges().add(Id(bypass), 0, 0.);
+    ASSERT_EQ(P().process(256), kResultOk);
+    EXPECT_LT(info->getGainReductionValueInDb(), 0.) << "reported again once " << bypass << " is off";
+  }
 }
