@@ -113,8 +113,10 @@ TEST_F(ToolTest, BadInputGetsAClearRefusal) {
 }
 
 TEST_F(ToolTest, BenchReportsTime) {
-  const Result r = Tool(std::string("bench ") + FIXTURE_BUNDLE + " --seconds 0.2 --float64");
+  const Result r = Tool(std::string("bench ") + FIXTURE_BUNDLE + " --seconds 0.2 --float64 --cpu 0");
   ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("64-bit, 48000 Hz, 64-frame blocks, 2 channels, 5 runs of 0.04 s, on core 0"),
+            std::string::npos) << r.output;
   EXPECT_GT(Number(r.output, "ns per frame: median ([0-9.]+)"), 0.0) << r.output;
 }
 
