@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace skelvane
 {
@@ -108,6 +109,24 @@ TEST(Hm76Model, LinkedDetectorGivesBothChannelsTheLouderOnesGain)
     }
   }
   EXPECT_GT(m.mEnvelope.mOutput, 5.);
+}
+
+TEST(Hm76Model, NaNNeverRaisesTheDetector)
+{
+  // A channel of NaN beside a clean one: the gain comes from the clean channel alone.
+  Hm76Model stereo = PreparedModel(), mono = PreparedModel();
+  Buffers s(2, 64), m(1, 64);
+  for (int block = 0; block < 20; ++block)
+  {
+    for (int i = 0; i < 64; ++i)
+    {
+      s.at(0, i) = std::numeric_limits<double>::quiet_NaN();
+      s.at(1, i) = m.at(0, i) = test::Sine(0.5, 300., kFs, block * 64 + i);
+    }
+    ASSERT_EQ(stereo.Compress(s.get(), 2, 64), mono.Compress(m.get(), 1, 64));
+    ASSERT_EQ(s.data[1], m.data[0]);
+  }
+  EXPECT_GT(stereo.mEnvelope.mOutput, 1.);
 }
 
 TEST(Hm76Model, EmptyBlockChangesNothing)
