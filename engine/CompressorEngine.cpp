@@ -101,7 +101,7 @@ void CompressorEngine::ApplySettings(const EngineSettings& s)
   mHm76DriveSmoother.mTarget = DbToGain(s.driveDb);
   mHmDsDriveSmoother.mTarget = DbToGain(mChainA.mHmDs.DriveDb());
   mOutputSmoother.mTarget = DbToGain(s.outputDb);
-  mMixSmoother.mTarget = std::clamp(s.mix, 0., 1.);
+  mMixSmoother.mTarget = ClampKnob(s.mix, 0., 1.);
   mMakeupDb = s.autoGain ? EstimateMakeupDb(s) : 0.;
   mMakeupSmoother.mTarget = DbToGain(mMakeupDb);
   mLastSettings = s;
