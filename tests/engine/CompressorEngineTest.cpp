@@ -193,22 +193,25 @@ std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 TEST(CompressorEngine, MixZeroIsTheDryInputTimesTheOutputGainBitForBit)
 {
-  EngineSettings s = Compressing();
-  s.mix = 0.;
-  s.outputDb = -3.;
-  auto e = MakeEngine(s);
-  Render(*e, s, 4800);
-  Buffers in(2, 64), out(2, 64);
-  for (int c = 0; c < 2; ++c)
-    for (int n = 0; n < 64; ++n)
-      in.at(c, n) = n % 9 == 0 ? -0. : Signal(4800 + n, c);
-  e->Process(in.get(), out.get(), 2, 64);
-  const double w = std::pow(10., -3. / 20.);
-  for (int c = 0; c < 2; ++c)
-    for (int n = 0; n < 64; ++n)
-      ASSERT_EQ(Bits(out.at(c, n)), Bits(in.at(c, n) * w)) << n;
-  EXPECT_GT(e->mGrLeftDb, 1.); // the compressors still run and report
-  EXPECT_GT(e->mGrHm3aDb, 1.);
+  for (double mix : {0., -0.5, kNaN}) // a mix that is not finite reads as dry
+  {
+    EngineSettings s = Compressing();
+    s.mix = mix;
+    s.outputDb = -3.;
+    auto e = MakeEngine(s);
+    Render(*e, s, 4800);
+    Buffers in(2, 64), out(2, 64);
+    for (int c = 0; c < 2; ++c)
+      for (int n = 0; n < 64; ++n)
+        in.at(c, n) = n % 9 == 0 ? -0. : Signal(4800 + n, c);
+    e->Process(in.get(), out.get(), 2, 64);
+    const double w = std::pow(10., -3. / 20.);
+    for (int c = 0; c < 2; ++c)
+      for (int n = 0; n < 64; ++n)
+        ASSERT_EQ(Bits(out.at(c, n)), Bits(in.at(c, n) * w)) << mix << " " << n;
+    EXPECT_GT(e->mGrLeftDb, 1.); // the compressors still run and report
+    EXPECT_GT(e->mGrHm3aDb, 1.);
+  }
 }
 
 TEST(CompressorEngine, MixOneIsTheCompressedSignalExactly)
