@@ -42,8 +42,12 @@ std::vector<std::vector<double>> MakeSignal()
     const double r = static_cast<double>(noise >> 8) / static_cast<double>(1u << 23) - 1.;
     const double t = n / kFs;
     const double beat = 0.6 + 0.4 * std::sin(2. * std::numbers::pi * 2. * t);
-    s[0][n] = beat * (0.4 * std::sin(2. * std::numbers::pi * 110. * t) + 0.1 * std::sin(2. * std::numbers::pi * 1870. * t)) + 0.02 * r;
-    s[1][n] = beat * (0.35 * std::sin(2. * std::numbers::pi * 165. * t) + 0.1 * std::sin(2. * std::numbers::pi * 2450. * t)) - 0.02 * r;
+    s[0][n] = beat * (0.4 * std::sin(2. * std::numbers::pi * 110. * t) +
+                      0.1 * std::sin(2. * std::numbers::pi * 1870. * t)) +
+              0.02 * r;
+    s[1][n] = beat * (0.35 * std::sin(2. * std::numbers::pi * 165. * t) +
+                      0.1 * std::sin(2. * std::numbers::pi * 2450. * t)) -
+              0.02 * r;
   }
   return s;
 }
@@ -76,7 +80,8 @@ void Run(benchmark::State& state, Scenario scenario)
   std::vector<std::vector<double>> out(2, std::vector<double>(kBlock));
   auto engine = std::make_unique<CompressorEngine>();
   engine->Prepare(kFs);
-  EngineSettings s = scenario == Scenario::kDefaults ? EngineSettings{} : Compressing(scenario == Scenario::kHeavySwap);
+  EngineSettings s =
+      scenario == Scenario::kDefaults ? EngineSettings{} : Compressing(scenario == Scenario::kHeavySwap);
   engine->ApplySettings(s);
   int pos = 0;
   double grLeft = 0., grHm3a = 0., blocks = 0.;
@@ -95,14 +100,24 @@ void Run(benchmark::State& state, Scenario scenario)
     pos = pos + 2 * kBlock > kSignalFrames ? 0 : pos + kBlock;
   }
   const double frames = static_cast<double>(state.iterations()) * kBlock;
-  state.counters["ns_per_frame"] = benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["gr_left_db"] = grLeft / blocks;
   state.counters["gr_hm3a_db"] = grHm3a / blocks;
 }
 
-void BM_EngineDefaults(benchmark::State& state) { Run(state, Scenario::kDefaults); }
-void BM_EngineCompressing(benchmark::State& state) { Run(state, Scenario::kCompressing); }
-void BM_EngineRaDeColoursOrderSwap(benchmark::State& state) { Run(state, Scenario::kHeavySwap); }
+void BM_EngineDefaults(benchmark::State& state)
+{
+  Run(state, Scenario::kDefaults);
+}
+void BM_EngineCompressing(benchmark::State& state)
+{
+  Run(state, Scenario::kCompressing);
+}
+void BM_EngineRaDeColoursOrderSwap(benchmark::State& state)
+{
+  Run(state, Scenario::kHeavySwap);
+}
 } // namespace
 
 BENCHMARK(BM_EngineDefaults);

@@ -129,11 +129,13 @@ TEST(CompressorEngine, MakeupFollowsTheStaticCurvesInChainOrder)
       // DI-76 "4" reads -10 - 9 = -19 dB: 9.1225; ZI-3R Comp then reads -19.1225 + 17.6 = -1.5225 dB.
       {"DI-76 first", [](EngineSettings&) {}, 0.97 * (9.1225 + 27.6684 + 0.4775 * (29.1131 - 27.6684))},
       // ZI-3R Comp reads -10 + 17.6 = 7.6 dB; DI-76 then sits far below its curve.
-      {"ZI-3R first", [](EngineSettings& s) { s.hm3aFirst = true; }, 0.97 * (33.057 + 0.6 * (33.6465 - 33.057))},
+      {"ZI-3R first", [](EngineSettings& s) { s.hm3aFirst = true; },
+       0.97 * (33.057 + 0.6 * (33.6465 - 33.057))},
       {"DI-76 alone", [](EngineSettings& s) { s.hm3aEnabled = false; }, 0.97 * 9.1225},
       {"Limit alone", [](EngineSettings& s) { s.leftEnabled = false, s.limitMode = true; },
        0.97 * (33.9135 + 0.6 * (34.0965 - 33.9135))},
-      {"both off, input +6", [](EngineSettings& s) { s.leftEnabled = s.hm3aEnabled = false, s.inputDb = 6.; }, -6.},
+      {"both off, input +6", [](EngineSettings& s) { s.leftEnabled = s.hm3aEnabled = false, s.inputDb = 6.; },
+       -6.},
       {"auto gain off", [](EngineSettings& s) { s.autoGain = false; }, 0.},
       {"RA-DE with colour",
        [](EngineSettings& s) { s.leftIsHmDs = s.distortion = s.saturation = true, s.hm3aEnabled = false; },
@@ -189,7 +191,10 @@ TEST(CompressorEngine, BothSlotsOffIsBitExactAndInputMakeupCancels)
     ASSERT_EQ(loud.data[0][n], k * (Signal(n, 0) * gain)) << n;
 }
 
-std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+std::uint64_t Bits(double x)
+{
+  return std::bit_cast<std::uint64_t>(x);
+}
 
 TEST(CompressorEngine, MixZeroIsTheDryInputTimesTheOutputGainBitForBit)
 {
