@@ -96,6 +96,15 @@ public:
   virtual void OnParentWindowResize(int /*width*/, int /*height*/) {}
   // The platform layer sets this to forward EditorResizeFromUI to the host's frame.
   std::function<bool(int width, int height)> mResizeHostWindowFunc;
+  // Design size and draw scale of the editor last closed (kept by the graphics layer); CreateUI gives
+  // them to the next editor. A draw scale of 0 means no editor has been closed yet.
+  struct ClosedEditor
+  {
+    int width = 0;
+    int height = 0;
+    float drawScale = 0.f;
+  };
+  ClosedEditor mClosedEditor;
 
 protected:
   std::vector<std::unique_ptr<IParam>> mParams;

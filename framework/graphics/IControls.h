@@ -1,0 +1,77 @@
+#pragma once
+// Stock controls: a filled panel, a text label, a caption showing a parameter's value, an SVG image.
+#include <string>
+
+#include "IControl.h"
+#include "ISVG.h"
+
+namespace iplug
+{
+namespace igraphics
+{
+// A rectangle filled with a solid colour, optionally framed (1 unit, black). Ignores nothing by itself:
+// call SetIgnoreMouse(true) for a panel that must not take clicks.
+class IPanelControl : public IControl
+{
+public:
+  IPanelControl(const IRECT& bounds, const IPattern& pattern, bool drawFrame = false);
+  void Draw(IGraphics& g) override;
+  void SetPattern(const IPattern& pattern);
+  const IPattern& GetPattern() const { return mPattern; }
+
+private:
+  IPattern mPattern;
+  bool mDrawFrame;
+};
+
+// One line of text in its rectangle over an optional background colour. With setBoundsBasedOnStr the
+// rectangle shrinks to the measured text (when attached).
+class ITextControl : public IControl
+{
+public:
+  ITextControl(const IRECT& bounds, const char* str = "", const IText& text = DEFAULT_TEXT,
+               const IColor& bgColor = DEFAULT_BGCOLOR, bool setBoundsBasedOnStr = false);
+  void Draw(IGraphics& g) override;
+  void OnResize() override;
+  // Sets the text; requests a redraw only when it changed.
+  virtual void SetStr(const char* str);
+  const char* GetStr() const { return mStr.c_str(); }
+  void SetBoundsBasedOnStr();
+
+protected:
+  std::string mStr;
+  IColor mBGColor;
+  bool mSetBoundsBasedOnStr;
+};
+
+// Shows the bound parameter's display text for its current value, followed by a space and the
+// parameter's unit label when showParamLabel is set and the label is not empty. While this control's
+// own text entry is open, only the background is drawn. A left press opens a text entry for value 0,
+// which the framework converts through the parameter.
+class ICaptionControl : public ITextControl
+{
+public:
+  ICaptionControl(const IRECT& bounds, int paramIdx, const IText& text = DEFAULT_TEXT,
+                  const IColor& bgColor = DEFAULT_BGCOLOR, bool showParamLabel = true);
+  void Draw(IGraphics& g) override;
+  void OnMouseDown(float x, float y, const IMouseMod& mod) override;
+  // The text the caption shows for the current value.
+  std::string GetDisplayText() const;
+
+protected:
+  bool mShowParamLabel;
+};
+
+// An SVG scaled into the control's rectangle.
+class ISVGControl : public IControl
+{
+public:
+  ISVGControl(const IRECT& bounds, const ISVG& svg);
+  void Draw(IGraphics& g) override;
+  void SetSVG(const ISVG& svg);
+
+private:
+  ISVG mSVG;
+};
+} // namespace igraphics
+} // namespace iplug

@@ -1,0 +1,589 @@
+#include "IGraphics.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "IControls.h"
+#include "detail/FontCache.h"
+#include "detail/Overlays.h"
+
+namespace iplug
+{
+namespace igraphics
+{
+namespace
+{
+float ClampScale(float scale, float lo, float hi, float fallback)
+{
+  return std::isfinite(scale) ? std::clamp(scale, lo, hi) : fallback;
+}
+
+// A display text of the parameter, or a number (leading spaces and '+' allowed); false otherwise.
+bool ParseParamText(const IParam& param, const char* text, double& value)
+{
+  for (int i = 0; i < param.NDisplayTexts(); ++i)
+    if (std::strcmp(param.GetDisplayText(i), text) == 0)
+    {
+      value = param.GetMin() + i;
+      return true;
+    }
+  const char* end = text + std::strlen(text);
+  while (text < end && (*text == ' ' || *text == '+'))
+    ++text;
+  double v = 0.;
+  const auto result = std::from_chars(text, end, v);
+  if (result.ec != std::errc() || !std::isfinite(v))
+    return false;
+  value = param.Constrain(v);
+  return true;
+}
+} // namespace
+
+
+IGraphics::IGraphics(IEditorDelegate& dlg, int width, int height, int fps, float drawScale)
+  : mDelegate(dlg), mWidth(std::max(1, width)), mHeight(std::max(1, height)), mFPS(fps > 0 ? fps : 60),
+    mUIThread(std::this_thread::get_id()), mFonts(std::make_unique<FontCache>())
+{
+  mDrawScale = ClampScale(drawScale, kMinDrawScale, kMaxDrawScale, 1.f);
+  CreateSurface();
+}
+
+IGraphics::~IGraphics()
+{
+  mMenu.reset();
+  mTextEntry.reset();
+  mMsgBox.reset();
+  mPendingBoxes.clear();
+  mControls.clear();
+  mRemovedControls.clear();
+  mDelegate.mClosedEditor = {mWidth, mHeight, mDrawScale};
+  if (mSurface)
+    cairo_surface_destroy(mSurface);
+}
+
+void IGraphics::AssertUIThread() const { assert(std::this_thread::get_id() == mUIThread); }
+
+int IGraphics::WindowWidth() const { return static_cast<int>(static_cast<float>(mWidth) * mDrawScale); }
+int IGraphics::WindowHeight() const { return static_cast<int>(static_cast<float>(mHeight) * mDrawScale); }
+int IGraphics::WindowWidthPixels() const { return static_cast<int>(static_cast<float>(mWidth) * GetTotalScale()); }
+int IGraphics::WindowHeightPixels() const
+{
+  return static_cast<int>(static_cast<float>(mHeight) * GetTotalScale());
+}
+
+void IGraphics::CreateSurface()
+{
+  const int w = std::max(1, WindowWidthPixels()), h = std::max(1, WindowHeightPixels());
+  if (mSurface && cairo_image_surface_get_width(mSurface) == w && cairo_image_surface_get_height(mSurface) == h)
+    return;
+  if (mSurface)
+    cairo_surface_destroy(mSurface);
+  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  mAllDirty = true;
+}
+
+void IGraphics::Resize(int width, int height, float drawScale, bool needsPlatformResize)
+{
+  AssertUIThread();
+  const bool sizeChanged = width != mWidth || height != mHeight;
+  mWidth = std::max(1, width);
+  mHeight = std::max(1, height);
+  mDrawScale = ClampScale(drawScale, kMinDrawScale, kMaxDrawScale, mDrawScale);
+  CreateSurface();
+  SetAllControlsDirty();
+  if (sizeChanged && mLayoutOnResize && mDelegate.mLayoutFunc)
+    mDelegate.mLayoutFunc(this);
+  if (needsPlatformResize)
+    mDelegate.EditorResizeFromUI(WindowWidthPixels(), WindowHeightPixels(), true);
+}
+
+void IGraphics::SetPlatformWindowScale(float scale)
+{
+  AssertUIThread();
+  mPlatformScale = ClampScale(scale, kMinPlatformScale, kMaxPlatformScale, mPlatformScale);
+  CreateSurface();
+  SetAllControlsDirty();
+}
+
+// ---- Controls ----
+
+IControl* IGraphics::AttachControl(IControl* control, int ctrlTag, const char* group)
+{
+  AssertUIThread();
+  if (!control)
+    return nullptr;
+  control->SetAttachment(this, ctrlTag, group);
+  mControls.emplace_back(control);
+  for (int i = 0; i < control->NVals(); ++i)
+    if (const IParam* param = control->GetParam(i))
+      control->SetValue(param->GetNormalized(), i);
+  control->OnResize();
+  control->SetDirty(false);
+  return control;
+}
+
+void IGraphics::AttachPanelBackground(const IPattern& pattern)
+{
+  auto* panel = new IPanelControl(IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)), pattern);
+  panel->SetIgnoreMouse(true);
+  AttachControl(panel);
+  std::rotate(mControls.begin(), mControls.end() - 1, mControls.end()); // below every other control
+}
+
+IControl* IGraphics::GetControl(int index) const
+{
+  return index >= 0 && index < NControls() ? mControls[static_cast<size_t>(index)].get() : nullptr;
+}
+
+IControl* IGraphics::GetControlWithTag(int ctrlTag) const
+{
+  if (ctrlTag == kNoTag)
+    return nullptr;
+  for (const auto& c : mControls)
+    if (c->GetTag() == ctrlTag)
+      return c.get();
+  return nullptr;
+}
+
+void IGraphics::ForControlInGroup(const char* group, const std::function<void(IControl*)>& func) const
+{
+  if (!group || !*group)
+    return;
+  for (size_t i = 0; i < mControls.size(); ++i)
+    if (std::strcmp(mControls[i]->GetGroup(), group) == 0)
+      func(mControls[i].get());
+}
+
+void IGraphics::ForAllControls(const std::function<void(IControl*)>& func) const
+{
+  for (size_t i = 0; i < mControls.size(); ++i)
+    func(mControls[i].get());
+}
+
+void IGraphics::RemoveAllControls()
+{
+  AssertUIThread();
+  CloseOverlaysOf(nullptr);
+  mMouseOverControl = nullptr;
+  mPress.captured = nullptr;
+  ++mGeneration;
+  for (auto& c : mControls)
+    mRemovedControls.push_back(std::move(c));
+  mControls.clear();
+  if (mEventDepth == 0)
+    mRemovedControls.clear();
+  SetMouseCursor(ECursor::ARROW); // a removed control cannot give back a cursor it set
+  mAllDirty = true;
+}
+
+void IGraphics::SetAllControlsDirty()
+{
+  for (auto& c : mControls)
+    c->SetDirty(false);
+  mAllDirty = true;
+}
+
+void IGraphics::EnableMouseOver(bool enable)
+{
+  mEnableMouseOver = enable;
+  if (!enable && mMouseOverControl)
+  {
+    IControl* c = mMouseOverControl;
+    mMouseOverControl = nullptr;
+    c->OnMouseOut();
+  }
+}
+
+IControl* IGraphics::GetMouseControl(float x, float y) const
+{
+  for (size_t i = mControls.size(); i-- > 0;)
+  {
+    IControl* c = mControls[i].get();
+    if (!c->IsHidden() && !c->GetIgnoreMouse() && c->IsHit(x, y))
+      return c;
+  }
+  return nullptr;
+}
+
+// ---- Frame ----
+
+bool IGraphics::IsDirty(IRECT& region)
+{
+  AssertUIThread();
+  EventScope scope(*this);
+  IRECT r;
+  bool any = false;
+  for (size_t i = 0; i < mControls.size(); ++i)
+  {
+    IControl* c = mControls[i].get();
+    if (c->IsDirty())
+    {
+      any = true;
+      r = r.Union(c->GetRECT());
+      c->ClearDirty();
+    }
+  }
+  if (!mAreaDirty.HasNoArea())
+  {
+    any = true;
+    r = r.Union(mAreaDirty);
+    mAreaDirty = IRECT();
+  }
+  const IRECT full(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight));
+  if (mAllDirty)
+  {
+    any = true;
+    r = full;
+    mAllDirty = false;
+  }
+  region = r.Intersect(full);
+  return any && !region.HasNoArea();
+}
+
+void IGraphics::Draw(const IRECT& region)
+{
+  AssertUIThread();
+  mControlsDrawn = 0;
+  cairo_t* cr = cairo_create(mSurface);
+  const float s = GetTotalScale();
+  // Clip to whole pixels; controls are chosen by that area so that no partly covered pixel is lost.
+  const IRECT px = region.GetScaled(s).GetPixelAligned().Intersect(
+    IRECT(0.f, 0.f, static_cast<float>(cairo_image_surface_get_width(mSurface)),
+          static_cast<float>(cairo_image_surface_get_height(mSurface))));
+  if (px.HasNoArea())
+  {
+    cairo_destroy(cr);
+    return;
+  }
+  cairo_rectangle(cr, px.L, px.T, px.W(), px.H());
+  cairo_clip(cr);
+  cairo_scale(cr, s, s);
+  DrawRegion(cr, px.GetScaled(1.f / s));
+  cairo_destroy(cr);
+  cairo_surface_flush(mSurface);
+}
+
+void IGraphics::DrawRegion(cairo_t* cr, const IRECT& area)
+{
+  EventScope scope(*this);
+  mCtx = cr;
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0., 0., 0., 1.);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  for (size_t i = 0; i < mControls.size(); ++i)
+  {
+    IControl* c = mControls[i].get();
+    if (c->IsHidden() || !c->GetRECT().Intersects(area))
+      continue;
+    cairo_save(cr);
+    c->Draw(*this);
+    cairo_restore(cr);
+    ++mControlsDrawn;
+  }
+  if (mTextEntry)
+    mTextEntry->Draw();
+  if (mMenu)
+    mMenu->Draw();
+  if (mMsgBox)
+    mMsgBox->Draw();
+  mCtx = nullptr;
+}
+
+bool IGraphics::DrawFrame(IRECT* changedPixels)
+{
+  IRECT region;
+  if (!IsDirty(region))
+  {
+    mControlsDrawn = 0;
+    return false;
+  }
+  Draw(region);
+  if (changedPixels)
+    *changedPixels = region.GetScaled(GetTotalScale()).GetPixelAligned().Intersect(
+      IRECT(0.f, 0.f, static_cast<float>(WindowWidthPixels()), static_cast<float>(WindowHeightPixels())));
+  return true;
+}
+
+void IGraphics::DrawInto(cairo_t* target)
+{
+  AssertUIThread();
+  cairo_save(target);
+  cairo_scale(target, GetTotalScale(), GetTotalScale());
+  DrawRegion(target, IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)));
+  cairo_restore(target);
+}
+
+bool IGraphics::WritePNG(const char* path) const
+{
+  return mSurface && cairo_surface_write_to_png(mSurface, path) == CAIRO_STATUS_SUCCESS;
+}
+
+IColor IGraphics::GetPixel(int px, int py) const
+{
+  if (!mSurface || px < 0 || py < 0 || px >= cairo_image_surface_get_width(mSurface) ||
+      py >= cairo_image_surface_get_height(mSurface))
+    return COLOR_TRANSPARENT;
+  cairo_surface_flush(mSurface);
+  const unsigned char* row = cairo_image_surface_get_data(mSurface) + py * cairo_image_surface_get_stride(mSurface);
+  uint32_t v;
+  std::memcpy(&v, row + 4 * px, 4);
+  const int a = static_cast<int>(v >> 24);
+  auto un = [a](uint32_t c) { return a == 0 ? 0 : std::min(255, static_cast<int>((c * 255 + a / 2) / a)); };
+  return IColor(a, un((v >> 16) & 0xFF), un((v >> 8) & 0xFF), un(v & 0xFF));
+}
+
+// ---- Overlays ----
+
+void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx)
+{
+  AssertUIThread();
+  if (mMenu)
+  {
+    mMenu->OnKeyDown(IKeyPress("", kVK_ESCAPE));
+    FinishOverlays();
+  }
+  mMenu = std::make_unique<PopupMenuOverlay>(*this, control, menu, bounds, valIdx);
+}
+
+void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str,
+                                int valIdx)
+{
+  AssertUIThread();
+  if (mTextEntry)
+  {
+    mTextEntry->Commit();
+    FinishOverlays();
+  }
+  mTextEntry = std::make_unique<TextEntryOverlay>(*this, control, text, bounds, str, valIdx);
+  if (mFocusHook)
+    mFocusHook(true);
+}
+
+EMsgBoxResult IGraphics::ShowMessageBox(const char* text, const char* title, EMsgBoxType type,
+                                        std::function<void(EMsgBoxResult)> completion)
+{
+  AssertUIThread();
+  mPendingBoxes.push_back(PendingBox{text ? text : "", title ? title : "", type, std::move(completion)});
+  if (!mMsgBox)
+    ShowNextMessageBox();
+  return kNoResult;
+}
+
+void IGraphics::ShowNextMessageBox()
+{
+  if (mPendingBoxes.empty())
+    return;
+  PendingBox box = std::move(mPendingBoxes.front());
+  mPendingBoxes.erase(mPendingBoxes.begin());
+  mMsgBox = std::make_unique<MessageBoxOverlay>(*this, std::move(box.text), std::move(box.title), box.type,
+                                                std::move(box.completion));
+}
+
+// Closes finished overlays, then calls back: the overlay is gone before anyone hears of its result.
+void IGraphics::FinishOverlays()
+{
+  if (mMsgBox && mMsgBox->Finished())
+  {
+    std::unique_ptr<MessageBoxOverlay> box = std::move(mMsgBox);
+    SetAreaDirty(IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)));
+    auto completion = box->TakeCompletion();
+    const EMsgBoxResult result = box->Result();
+    box.reset();
+    ShowNextMessageBox();
+    if (completion)
+      completion(result);
+  }
+  if (mMenu && mMenu->Finished())
+  {
+    std::unique_ptr<PopupMenuOverlay> menu = std::move(mMenu);
+    SetAreaDirty(menu->Bounds());
+    IControl* owner = menu->Owner();
+    IPopupMenu* chosen = menu->Chosen();
+    const int valIdx = menu->ValIdx();
+    menu.reset();
+    owner->OnPopupMenuSelection(chosen, valIdx);
+  }
+  if (mTextEntry && mTextEntry->Finished())
+    EndTextEntry();
+}
+
+void IGraphics::EndTextEntry()
+{
+  std::unique_ptr<TextEntryOverlay> entry = std::move(mTextEntry);
+  SetAreaDirty(entry->Bounds());
+  IControl* owner = entry->Owner();
+  const int valIdx = entry->ValIdx();
+  const std::string text = entry->Text();
+  const bool committed = entry->Committed();
+  entry.reset();
+  owner->SetDirty(false);
+  if (mFocusHook)
+    mFocusHook(false);
+  if (!committed)
+    return;
+  const IParam* param = valIdx >= 0 ? owner->GetParam(valIdx) : nullptr;
+  double value = 0.;
+  if (!param)
+    owner->OnTextEntryCompletion(text.c_str(), valIdx);
+  else if (ParseParamText(*param, text.c_str(), value))
+    owner->SetValueFromUserInput(param->ToNormalized(value), valIdx);
+}
+
+void IGraphics::CloseOverlaysOf(const IControl* control)
+{
+  if (mMenu && (!control || mMenu->Owner() == control))
+  {
+    SetAreaDirty(mMenu->Bounds());
+    mMenu.reset();
+  }
+  if (mTextEntry && (!control || mTextEntry->Owner() == control))
+  {
+    SetAreaDirty(mTextEntry->Bounds());
+    mTextEntry.reset();
+    if (mFocusHook)
+      mFocusHook(false);
+  }
+}
+
+bool IGraphics::IsPopupMenuOpen() const { return mMenu != nullptr; }
+bool IGraphics::IsTextEntryOpen() const { return mTextEntry != nullptr; }
+bool IGraphics::IsMessageBoxOpen() const { return mMsgBox != nullptr; }
+IControl* IGraphics::GetTextEntryControl() const { return mTextEntry ? mTextEntry->Owner() : nullptr; }
+std::string IGraphics::GetTextEntryText() const { return mTextEntry ? mTextEntry->Text() : std::string(); }
+int IGraphics::GetPopupMenuDepth() const { return mMenu ? mMenu->Depth() : 0; }
+std::string IGraphics::GetMessageBoxText() const { return mMsgBox ? mMsgBox->Text() : std::string(); }
+
+IRECT IGraphics::GetPopupMenuItemRect(int level, int itemIdx) const
+{
+  return mMenu ? mMenu->ItemRect(level, itemIdx) : IRECT();
+}
+
+IRECT IGraphics::GetMessageBoxButtonRect(EMsgBoxResult button) const
+{
+  return mMsgBox ? mMsgBox->ButtonRect(button) : IRECT();
+}
+
+// ---- Cursor and URLs ----
+
+ECursor IGraphics::SetMouseCursor(ECursor cursor)
+{
+  const ECursor previous = mCursor;
+  mCursor = cursor;
+  if (cursor != previous && mCursorHook)
+    mCursorHook(cursor);
+  return previous;
+}
+
+namespace
+{
+bool IsOpenableURL(const char* url)
+{
+  if (!url || std::strlen(url) <= 8)
+    return false;
+  for (int i = 0; i < 8; ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != "https://"[i])
+      return false;
+  if (url[8] == '/')
+    return false;
+  for (const char* p = url; *p; ++p)
+    if (static_cast<unsigned char>(*p) <= 0x20 || *p == 0x7F)
+      return false;
+  return true;
+}
+} // namespace
+
+bool IGraphics::OpenURL(const char* url, const char* msgWindowTitle, const char* confirmMsg,
+                        const char* errMsgOnFailure)
+{
+  AssertUIThread();
+  if (!IsOpenableURL(url))
+    return false;
+  const std::string address = url, title = msgWindowTitle ? msgWindowTitle : "";
+  const std::string failure = errMsgOnFailure ? errMsgOnFailure : "";
+  auto open = [this, address, title, failure] {
+    const bool opened = mURLOpener && mURLOpener(address.c_str());
+    if (!opened && !failure.empty())
+      ShowMessageBox(failure.c_str(), title.c_str(), kMB_OK);
+    return opened;
+  };
+  if (!confirmMsg)
+    return open();
+  ShowMessageBox(confirmMsg, title.c_str(), kMB_YESNO, [open](EMsgBoxResult r) {
+    if (r == kYES)
+      open();
+  });
+  return false;
+}
+
+// ---- IEditorUI and values from controls ----
+
+void IGraphics::SetParamValueFromDelegate(int paramIdx, double normalizedValue)
+{
+  for (size_t i = 0; i < mControls.size(); ++i)
+  {
+    IControl* c = mControls[i].get();
+    for (int v = 0; v < c->NVals(); ++v)
+      if (c->GetParamIdx(v) == paramIdx)
+        c->SetValueFromDelegate(normalizedValue, v);
+  }
+}
+
+void IGraphics::SendControlMsgFromDelegate(int ctrlTag, int msgTag, int dataSize, const void* data)
+{
+  if (IControl* c = GetControlWithTag(ctrlTag))
+    c->OnMsgFromDelegate(msgTag, dataSize, data);
+}
+
+void IGraphics::SendControlValueFromDelegate(int ctrlTag, double normalizedValue)
+{
+  if (IControl* c = GetControlWithTag(ctrlTag))
+    c->SetValueFromDelegate(normalizedValue);
+}
+
+void IGraphics::SendParameterValueFromUI(IControl* from, int paramIdx, double normalizedValue)
+{
+  if (!mDelegate.GetParam(paramIdx))
+    return;
+  mDelegate.SendParameterValueFromUI(paramIdx, normalizedValue);
+  for (size_t i = 0; i < mControls.size(); ++i)
+  {
+    IControl* c = mControls[i].get();
+    if (c == from)
+      continue;
+    for (int v = 0; v < c->NVals(); ++v)
+      if (c->GetParamIdx(v) == paramIdx)
+        c->SetValueFromDelegate(normalizedValue, v);
+  }
+}
+} // namespace igraphics
+
+// The editor of a plug-in: made by the plug-in's mMakeGraphicsFunc, given the last closed editor's
+// size and draw scale, laid out, and shown with the current parameter values.
+bool IEditorDelegate::CreateUI()
+{
+  if (mGraphics)
+    return true;
+  if (!mMakeGraphicsFunc)
+    return false;
+  igraphics::IGraphics* g = mMakeGraphicsFunc();
+  if (!g)
+    return false;
+  mEditorUI.reset(g);
+  mGraphics = g;
+  if (mClosedEditor.drawScale > 0.f)
+    g->Resize(mClosedEditor.width, mClosedEditor.height, mClosedEditor.drawScale, true);
+  if (mLayoutFunc)
+    mLayoutFunc(g);
+  SendCurrentParamValuesFromDelegate();
+  g->SetAllControlsDirty();
+  return true;
+}
+} // namespace iplug

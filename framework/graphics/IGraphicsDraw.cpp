@@ -1,0 +1,294 @@
+// The drawing back end: every Cairo call of the editor (besides fonts) is made here.
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "IGraphics.h"
+#include "IGraphicsResources.h"
+#include "detail/FontCache.h"
+#include "detail/Utf8.h"
+
+namespace iplug
+{
+namespace igraphics
+{
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+cairo_operator_t Operator(const IBlend* blend)
+{
+  switch (blend ? blend->mMethod : EBlend::Default)
+  {
+  case EBlend::Clobber: return CAIRO_OPERATOR_SOURCE;
+  case EBlend::SrcIn: return CAIRO_OPERATOR_IN;
+  case EBlend::SrcOut: return CAIRO_OPERATOR_OUT;
+  case EBlend::SrcAtop: return CAIRO_OPERATOR_ATOP;
+  case EBlend::DstOver: return CAIRO_OPERATOR_DEST_OVER;
+  case EBlend::DstIn: return CAIRO_OPERATOR_DEST_IN;
+  case EBlend::DstOut: return CAIRO_OPERATOR_DEST_OUT;
+  case EBlend::DstAtop: return CAIRO_OPERATOR_DEST_ATOP;
+  case EBlend::Add: return CAIRO_OPERATOR_ADD;
+  case EBlend::XOR: return CAIRO_OPERATOR_XOR;
+  default: return CAIRO_OPERATOR_OVER;
+  }
+}
+
+float Weight(const IBlend* blend) { return blend ? std::clamp(blend->mWeight, 0.f, 1.f) : 1.f; }
+
+void SetSource(cairo_t* cr, const IColor& c, const IBlend* blend)
+{
+  cairo_set_operator(cr, Operator(blend));
+  cairo_set_source_rgba(cr, c.R / 255., c.G / 255., c.B / 255., c.A / 255. * Weight(blend));
+}
+
+void RoundRectPath(cairo_t* cr, const IRECT& r, float radius)
+{
+  const double rad = std::clamp(static_cast<double>(radius), 0., 0.5 * std::min(r.W(), r.H()));
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.R - rad, r.T + rad, rad, -0.5 * kPi, 0.);
+  cairo_arc(cr, r.R - rad, r.B - rad, rad, 0., 0.5 * kPi);
+  cairo_arc(cr, r.L + rad, r.B - rad, rad, 0.5 * kPi, kPi);
+  cairo_arc(cr, r.L + rad, r.T + rad, rad, kPi, 1.5 * kPi);
+  cairo_close_path(cr);
+}
+
+void EllipsePath(cairo_t* cr, const IRECT& r)
+{
+  if (r.W() <= 0.f || r.H() <= 0.f)
+    return;
+  cairo_save(cr);
+  cairo_translate(cr, r.MW(), r.MH());
+  cairo_scale(cr, 0.5 * r.W(), 0.5 * r.H());
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0., 0., 1., 0., 2. * kPi);
+  cairo_restore(cr);
+}
+
+// Degrees from the top, clockwise, to Cairo's radians from the x axis.
+double ToRadians(float degrees) { return (degrees - 90.) * kPi / 180.; }
+} // namespace
+
+void IGraphics::PushClip(const IRECT& r)
+{
+  cairo_save(mCtx);
+  cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
+  cairo_clip(mCtx);
+}
+
+void IGraphics::PopClip() { cairo_restore(mCtx); }
+
+void IGraphics::Fill(const IColor& color, const IBlend* blend)
+{
+  SetSource(mCtx, color, blend);
+  cairo_fill(mCtx);
+}
+
+void IGraphics::Stroke(const IColor& color, const IBlend* blend, float thickness)
+{
+  SetSource(mCtx, color, blend);
+  cairo_set_line_width(mCtx, thickness);
+  cairo_stroke(mCtx);
+}
+
+void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend)
+{
+  if (!mCtx)
+    return;
+  cairo_rectangle(mCtx, bounds.L, bounds.T, bounds.W(), bounds.H());
+  Fill(color, blend);
+}
+
+void IGraphics::DrawRect(const IColor& color, const IRECT& bounds, const IBlend* blend, float thickness)
+{
+  if (!mCtx)
+    return;
+  cairo_rectangle(mCtx, bounds.L, bounds.T, bounds.W(), bounds.H());
+  Stroke(color, blend, thickness);
+}
+
+void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, const IBlend* blend)
+{
+  if (!mCtx)
+    return;
+  RoundRectPath(mCtx, bounds, cornerRadius);
+  Fill(color, blend);
+}
+
+void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, const IBlend* blend,
+                              float thickness)
+{
+  if (!mCtx)
+    return;
+  RoundRectPath(mCtx, bounds, cornerRadius);
+  Stroke(color, blend, thickness);
+}
+
+void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
+                             const IBlend* blend)
+{
+  if (!mCtx)
+    return;
+  cairo_move_to(mCtx, x1, y1);
+  cairo_line_to(mCtx, x2, y2);
+  cairo_line_to(mCtx, x3, y3);
+  cairo_close_path(mCtx);
+  Fill(color, blend);
+}
+
+void IGraphics::FillEllipse(const IColor& color, const IRECT& bounds, const IBlend* blend)
+{
+  if (!mCtx)
+    return;
+  EllipsePath(mCtx, bounds);
+  Fill(color, blend);
+}
+
+void IGraphics::DrawEllipse(const IColor& color, const IRECT& bounds, const IBlend* blend, float thickness)
+{
+  if (!mCtx)
+    return;
+  EllipsePath(mCtx, bounds);
+  Stroke(color, blend, thickness);
+}
+
+void IGraphics::FillCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend)
+{
+  FillEllipse(color, IRECT(cx - r, cy - r, cx + r, cy + r), blend);
+}
+
+void IGraphics::DrawCircle(const IColor& color, float cx, float cy, float r, const IBlend* blend, float thickness)
+{
+  DrawEllipse(color, IRECT(cx - r, cy - r, cx + r, cy + r), blend, thickness);
+}
+
+void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float a1, float a2, const IBlend* blend,
+                        float thickness)
+{
+  if (!mCtx || !(a2 > a1) || !(r > 0.f))
+    return;
+  cairo_new_sub_path(mCtx);
+  cairo_arc(mCtx, cx, cy, r, ToRadians(a1), ToRadians(a2));
+  Stroke(color, blend, thickness);
+}
+
+void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend,
+                         float thickness)
+{
+  if (!mCtx)
+    return;
+  cairo_move_to(mCtx, x1, y1);
+  cairo_line_to(mCtx, x2, y2);
+  Stroke(color, blend, thickness);
+}
+
+// ---- Text ----
+
+float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) const
+{
+  const FontCache::Extents e = mFonts->Measure(text, utf8::Sanitize(str ? str : ""));
+  const float x = text.mAlign == EAlign::Near ? bounds.L
+                  : text.mAlign == EAlign::Far ? bounds.R - e.width
+                                               : bounds.MW() - 0.5f * e.width;
+  const float h = e.ascent + e.descent;
+  const float y = text.mVAlign == EVAlign::Top ? bounds.T
+                  : text.mVAlign == EVAlign::Bottom ? bounds.B - h
+                                                    : bounds.MH() - 0.5f * h;
+  bounds = IRECT(x, y, x + e.width, y + h);
+  return e.width;
+}
+
+void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend)
+{
+  if (!mCtx || !str || !*str)
+    return;
+  const std::string s = utf8::Sanitize(str);
+  IRECT box = bounds;
+  MeasureText(text, s.c_str(), box);
+  const FontCache::Extents e = mFonts->Measure(text, "");
+  cairo_save(mCtx);
+  if (text.mAngle != 0.f)
+  {
+    cairo_translate(mCtx, bounds.MW(), bounds.MH());
+    cairo_rotate(mCtx, text.mAngle * kPi / 180.);
+    cairo_translate(mCtx, -bounds.MW(), -bounds.MH());
+  }
+  mFonts->Select(mCtx, text);
+  SetSource(mCtx, text.mFGColor, blend);
+  cairo_move_to(mCtx, box.L, box.T + e.ascent);
+  cairo_show_text(mCtx, s.c_str());
+  cairo_restore(mCtx);
+}
+
+bool IGraphics::LoadFont(const char* fontID, const char* resourceName)
+{
+  const IResource res = FindResource(resourceName);
+  return fontID && (mFonts->Has(fontID) || (res && mFonts->Load(fontID, res.data, res.size)));
+}
+
+bool IGraphics::LoadFont(const char* fontID, const void* data, int dataSize)
+{
+  return fontID && dataSize > 0 && mFonts->Load(fontID, data, static_cast<size_t>(dataSize));
+}
+
+// ---- SVG ----
+
+ISVG IGraphics::LoadSVG(const char* resourceName, const char* units, float dpi)
+{
+  const IResource res = FindResource(resourceName);
+  return res ? LoadSVGFromData(res.data, static_cast<int>(res.size), units, dpi) : ISVG();
+}
+
+ISVG IGraphics::LoadSVGFromData(const void* data, int dataSize, const char* units, float dpi)
+{
+  if (!data || dataSize <= 0 || !(dpi > 0.f))
+    return ISVG();
+  GError* error = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_data(static_cast<const guint8*>(data), static_cast<gsize>(dataSize), &error);
+  if (!handle)
+  {
+    if (error)
+      g_error_free(error);
+    return ISVG();
+  }
+  std::shared_ptr<RsvgHandle> shared(handle, [](RsvgHandle* h) { g_object_unref(h); });
+  rsvg_handle_set_dpi(handle, dpi);
+  gdouble w = 0., h = 0.;
+  if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h))
+  {
+    gboolean hasW, hasH, hasViewBox;
+    RsvgLength lw, lh;
+    RsvgRectangle viewBox;
+    rsvg_handle_get_intrinsic_dimensions(handle, &hasW, &lw, &hasH, &lh, &hasViewBox, &viewBox);
+    if (!hasViewBox)
+      return ISVG();
+    w = viewBox.width;
+    h = viewBox.height;
+  }
+  // Pixels at the given dpi into the units asked for.
+  const std::string u = units ? units : "px";
+  const double perPixel = u == "pt" ? 72. / dpi : u == "in" ? 1. / dpi : u == "mm" ? 25.4 / dpi
+                          : u == "cm"                       ? 2.54 / dpi
+                                                            : 1.;
+  return ISVG(shared, static_cast<float>(w * perPixel), static_cast<float>(h * perPixel));
+}
+
+void IGraphics::DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend)
+{
+  if (!mCtx || !svg.IsValid() || bounds.HasNoArea())
+    return;
+  const RsvgRectangle viewport{bounds.L, bounds.T, bounds.W(), bounds.H()};
+  cairo_save(mCtx);
+  cairo_push_group(mCtx);
+  rsvg_handle_render_document(svg.GetHandle(), mCtx, &viewport, nullptr);
+  cairo_pop_group_to_source(mCtx);
+  cairo_set_operator(mCtx, Operator(blend));
+  cairo_paint_with_alpha(mCtx, Weight(blend));
+  cairo_restore(mCtx);
+}
+} // namespace igraphics
+} // namespace iplug
