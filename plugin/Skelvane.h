@@ -16,6 +16,8 @@
 #include "OutputGuard.h"
 #include "SkelvaneConfig.h"
 #include "SkelvaneParams.h"
+#include "UpdateCheck.h"
+#include "UpdateWorker.h"
 #include "WDL_String.h"
 
 namespace skelvane
@@ -65,12 +67,15 @@ public:
   const OutputGuard& GetOutputGuard() const { return mOutputGuard; }
   bool HasReaperHost() const { return mReaperHost != nullptr; }
   std::string GetPresetName() const;
+  // [ui-thread] The update check, for the update pill and the settings menu; lives as long as the object.
+  hollowmere::updates::UpdateCheck* GetUpdateCheck() const { return mUpdateCheck.get(); }
 
 private:
   struct ParsedState;
   void InitParams();
   void ApplyStateSize(int width, int height);
   void PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared);
+  void StartUpdateCheck();
 
   float mScreenScale = 1.f;
   std::unique_ptr<CompressorEngine> mEngine = std::make_unique<CompressorEngine>();
@@ -92,7 +97,9 @@ private:
   std::optional<std::string> mPendingPresetSave;
   int mSavedEditorWidth = 0;
   int mSavedEditorHeight = 0;
+  hollowmere::updates::UpdateWorker mUpdateWorker;
   OutputGuard mOutputGuard;
+  std::shared_ptr<hollowmere::updates::UpdateCheck> mUpdateCheck;
   std::atomic<int> mThemeIndex{0};
   std::atomic<bool> mRebuildEditor{false};
   int mLaidOutOrder = -1;

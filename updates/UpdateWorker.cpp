@@ -6,6 +6,25 @@
 
 namespace hollowmere::updates
 {
+namespace
+{
+// Uniform over 0 to limit inclusive; seeded from the clock when the system has no random device.
+std::chrono::milliseconds DrawJitter(std::chrono::milliseconds limit)
+{
+  std::mt19937::result_type seed = 0;
+  try
+  {
+    seed = std::random_device{}();
+  }
+  catch (const std::exception&)
+  {
+    seed = std::mt19937::result_type(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  std::mt19937 random(seed);
+  return std::chrono::milliseconds(std::uniform_int_distribution<long long>(0, limit.count())(random));
+}
+} // namespace
+
 UpdateWorker::UpdateWorker(UpdateSchedule schedule) : mSchedule(schedule) {}
 
 UpdateWorker::~UpdateWorker()
@@ -57,9 +76,7 @@ void UpdateWorker::RunTask() noexcept
 
 void UpdateWorker::Run()
 {
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<long long> jitter(0, mSchedule.firstRunJitter.count());
-  if (WaitForStop(mSchedule.firstRunDelay + std::chrono::milliseconds(jitter(random))))
+  if (WaitForStop(mSchedule.firstRunDelay + DrawJitter(mSchedule.firstRunJitter)))
     return;
   using Clock = std::chrono::steady_clock;
   auto lastRunEnd = Clock::now() - mSchedule.runInterval; // the first pass runs at once
