@@ -12,6 +12,8 @@
 #include <regex>
 #include <string>
 
+#include "DataFolders.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,8 +51,9 @@ class ToolTest : public testing::Test {
   }
   // The tool's plug-ins keep to a data folder of the test's, with the update check switched off.
   std::string InDataHome(const std::string& args) const {
-    fs::create_directories(dir_ / "data/Hollowmere/Shared");
-    std::ofstream(dir_ / "data/Hollowmere/Shared/updates-off");
+    const fs::path maker = hollowmere::MakerDataFolder((dir_ / "data").string());
+    fs::create_directories(maker);
+    std::ofstream(maker / "updates-off");
     return "env XDG_DATA_HOME='" + (dir_ / "data").string() + "' '" + HOST_TOOL + "' " + args;
   }
   void TearDown() override { fs::remove_all(dir_); }
