@@ -67,6 +67,20 @@ TEST(Frame, OnlyTheDirtyRegionIsRedrawn)
   EXPECT_TRUE(Near(PixelAt(f.g, 50, 50), IColor(255, 200, 0, 0)));
 }
 
+TEST(Frame, ApartDirtyControlsDoNotRedrawWhatLiesBetween)
+{
+  Frame f;
+  f.g.DrawFrame();
+  const int middle = f.b->draws;
+  f.a->SetDirty(false);
+  f.c->SetDirty(false);
+  IRECT px;
+  ASSERT_TRUE(f.g.DrawFrame(&px));
+  EXPECT_EQ(f.g.NControlsDrawnLastFrame(), 2);
+  EXPECT_EQ(f.b->draws, middle);
+  EXPECT_EQ(px, IRECT(0, 0, 300, 100)); // the union, for the view to copy
+}
+
 TEST(Frame, HidingRedrawsWhatIsBelow)
 {
   Frame f;
