@@ -92,9 +92,11 @@ void IGraphics::Resize(int width, int height, float drawScale, bool needsPlatfor
 {
   AssertUIThread();
   const bool sizeChanged = width != mWidth || height != mHeight;
+  const float oldScale = GetTotalScale();
   mWidth = std::max(1, width);
   mHeight = std::max(1, height);
   mDrawScale = ClampScale(drawScale, kMinDrawScale, kMaxDrawScale, mDrawScale);
+  KeepPointerAcrossScales(oldScale);
   CreateSurface();
   SetAllControlsDirty();
   if (sizeChanged && mLayoutOnResize && mDelegate.mLayoutFunc)
@@ -106,9 +108,20 @@ void IGraphics::Resize(int width, int height, float drawScale, bool needsPlatfor
 void IGraphics::SetPlatformWindowScale(float scale)
 {
   AssertUIThread();
+  const float oldScale = GetTotalScale();
   mPlatformScale = ClampScale(scale, kMinPlatformScale, kMaxPlatformScale, mPlatformScale);
+  KeepPointerAcrossScales(oldScale);
   CreateSurface();
   SetAllControlsDirty();
+}
+
+void IGraphics::KeepPointerAcrossScales(float oldScale)
+{
+  // The pointer stays on its window pixel while the design moves under it: a drag that rescales the
+  // editor (the resize grip) must measure its next delta from that pixel, not from the old design point.
+  const float ratio = oldScale / GetTotalScale();
+  mPress.lastX *= ratio;
+  mPress.lastY *= ratio;
 }
 
 // ---- Controls ----

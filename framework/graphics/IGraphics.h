@@ -75,9 +75,9 @@ public:
   int WindowWidthPixels() const;
   int WindowHeightPixels() const;
   // Sets the design size and the draw scale (clamped to kMinDrawScale..kMaxDrawScale; a value that is
-  // not finite keeps the current one) and redraws everything. The design size passes the delegate's
-  // ConstrainEditorResize first. With needsPlatformResize the new physical window size goes to
-  // IEditorDelegate::EditorResizeFromUI. With SetLayoutOnResize(true) the delegate's layout runs again.
+  // not finite keeps the current one) and redraws everything. With needsPlatformResize the new physical
+  // window size (truncated to whole pixels) goes to IEditorDelegate::EditorResizeFromUI. With
+  // SetLayoutOnResize(true) a change of the design size runs the delegate's layout again.
   void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
   // [view] The platform window scale (clamped to kMinPlatformScale..kMaxPlatformScale); redraws all.
   void SetPlatformWindowScale(float scale);
@@ -279,6 +279,7 @@ private:
 
   void AssertUIThread() const;
   void CreateSurface();
+  void KeepPointerAcrossScales(float oldScale);
   void DrawRects(const std::vector<IRECT>& rects);
   void DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas);
   std::vector<int> BeginParamEdits(IControl* control);

@@ -88,6 +88,20 @@ TEST(EditorLifecycle, ResizeClampsTheDrawScaleAndAsksTheHostForWholePixels)
   }
 }
 
+TEST(EditorLifecycle, TheLayoutRunsAgainOnADesignSizeChangeOnlyWhenAskedTo)
+{
+  PluginLike dlg;
+  ASSERT_TRUE(dlg.CreateUI());
+  IGraphics* g = dlg.GetUI();
+  g->Resize(800, 600, 1.f, false);
+  EXPECT_EQ(dlg.layouts, 1);
+  g->SetLayoutOnResize(true);
+  g->Resize(800, 600, 2.f, false); // a new draw scale alone
+  EXPECT_EQ(dlg.layouts, 1);
+  g->Resize(720, 508, 2.f, false);
+  EXPECT_EQ(dlg.layouts, 2);
+}
+
 TEST(EditorLifecycle, ThePlatformScaleIsClampedAndRedrawsEverything)
 {
   TestDelegate dlg;
