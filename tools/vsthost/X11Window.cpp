@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -39,7 +40,11 @@ unsigned Channel(unsigned long pixel, unsigned long mask) {
 std::unique_ptr<ParentWindow> ParentWindow::Create(int width, int height, std::string& error, const char* title) {
   InstallErrorTrap();
   std::unique_ptr<ParentWindow> w(new ParentWindow);
-  w->display_ = XOpenDisplay(nullptr);
+  // A server that has just dropped many connections may refuse a new one for a moment.
+  for (int attempt = 0; attempt < 10 && !w->display_; ++attempt) {
+    if (attempt > 0) usleep(10000);
+    w->display_ = XOpenDisplay(nullptr);
+  }
   if (!w->display_) {
     error = "cannot open the X display (is DISPLAY set?)";
     return nullptr;
