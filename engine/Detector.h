@@ -19,5 +19,8 @@ inline double RaisePeak(double peak, double x)
 
 inline double PeakToLevelDb(double peak) { return peak > 1e-10 ? 20. * std::log10(peak) : kSilenceDb; }
 
-inline double ReductionToGain(double reductionDb) { return std::pow(10., reductionDb * -0.05); }
+inline double ReductionToGain(double reductionDb)
+{
+  return reductionDb == 0. ? 1. : std::pow(10., reductionDb * -0.05);
+}
 } // namespace skelvane

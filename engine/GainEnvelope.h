@@ -6,6 +6,8 @@
 // release time as its time constant. The memory follower tracks the blend over the memory time and
 // gives back up to half of a long, heavy reduction. States are reductions in dB, never negative.
 
+#include "KnobTables.h"
+
 #include <cmath>
 
 namespace skelvane
@@ -23,11 +25,31 @@ struct EnvelopeSettings
   double mMemoryMs = 500.;
 };
 
+// Envelope settings from a calibration's knob tables named after the settings: the attack tables and
+// the follower weight read at the attack position, the release ranges and times at the release
+// position (times and ranges geometrically, the weight linearly), and its memory term.
+template <class Tables> EnvelopeSettings ReadEnvelopeTables(const Tables& t, double attack, double release)
+{
+  EnvelopeSettings s;
+  s.mAttack1Ms = InterpolateLog(t.mAttack1Ms, attack);
+  s.mAttack2Ms = InterpolateLog(t.mAttack2Ms, attack);
+  s.mFollowerWeight = InterpolateLinear(t.mFollowerWeight, attack);
+  s.mReleaseRange1 = InterpolateLog(t.mReleaseRange1, release);
+  s.mRelease1Ms = InterpolateLog(t.mRelease1Ms, release);
+  s.mReleaseRange2 = InterpolateLog(t.mReleaseRange2, release);
+  s.mRelease2Ms = InterpolateLog(t.mRelease2Ms, release);
+  s.mMemoryAmount = t.mMemoryAmount;
+  s.mMemoryMs = t.mMemoryMs;
+  return s;
+}
+
 // One follower step toward the target reduction (dB).
 inline double EnvelopeStep(double current, double target, double attackCoef, double releaseRate, double range)
 {
   if (target > current)
     return current + (target - current) * attackCoef;
+  if (current == target)
+    return target;
   const double next = current - releaseRate * -std::expm1(-(current - target) / range);
   return next - target < 1e-6 ? target : next;
 }

@@ -4,7 +4,10 @@
 // level -80 + k dB). Between points the lookup interpolates linearly; below -80 dB it holds the first
 // point, above +40 dB it extends the last segment, so a curve that ends flat stays flat.
 
+#include "Detector.h"
+
 #include <array>
+#include <cmath>
 
 namespace skelvane
 {
@@ -30,5 +33,19 @@ inline double LookupGainReduction(const GainReductionCurve& curve, double levelD
     r = curve[i] + (curve[i + 1] - curve[i]) * (x - i);
   }
   return r > 0. ? r : 0.;
+}
+
+// The detector peak (linear) below which LookupGainReduction at 20*log10(peak) + offsetDb (or at the
+// silence level) reads the curve's flat start, so that a model may skip the logarithm and the
+// lookup; 0.01 dB of margin covers rounding. 0 when even silence would not read the flat start.
+inline double FlatStartPeak(const GainReductionCurve& curve, double offsetDb)
+{
+  int k = 0;
+  while (k + 1 < kCurvePoints && curve[k + 1] == curve[0])
+    ++k;
+  const double flatUpToDb = k + kCurveLowDb - offsetDb - 0.01;
+  if (!(kSilenceDb <= flatUpToDb))
+    return 0.;
+  return std::pow(10., flatUpToDb / 20.);
 }
 } // namespace skelvane

@@ -41,29 +41,24 @@ void Hm3aModel::ApplyKnob()
   const double k = mPeakReduction;
   const Hm3aProfile& p = mProfile;
   mPeakReductionOffsetDb = InterpolateLinear11(p.mPeakReductionTable, k);
-  EnvelopeSettings s;
-  s.mAttack1Ms = InterpolateLog11(p.mAttack1Ms, k);
-  s.mAttack2Ms = InterpolateLog11(p.mAttack2Ms, k);
-  s.mFollowerWeight = InterpolateLinear11(p.mFollowerWeight, k);
-  s.mReleaseRange1 = InterpolateLog11(p.mReleaseRange1, k);
-  s.mRelease1Ms = InterpolateLog11(p.mRelease1Ms, k);
-  s.mReleaseRange2 = InterpolateLog11(p.mReleaseRange2, k);
-  s.mRelease2Ms = InterpolateLog11(p.mRelease2Ms, k);
-  s.mMemoryAmount = p.mMemoryAmount;
-  s.mMemoryMs = p.mMemoryMs;
-  mEnvelope.Configure(s);
+  mEnvelope.Configure(ReadEnvelopeTables(p, k, k));
+  mFlatStartPeak = FlatStartPeak(p.mCurve, p.mDetectorOffsetDb + mPeakReductionOffsetDb);
 }
 
 double Hm3aModel::Process(double* const* channels, int channelCount, int frameCount)
 {
   const int n = std::min(channelCount, kMaxChannels);
+  const double flatTarget = LookupGainReduction(mProfile.mCurve, kCurveLowDb);
   double blockMax = 0.;
   for (int t = 0; t < frameCount; ++t)
   {
     double peak = 0.;
     for (int c = 0; c < n; ++c)
       peak = RaisePeak(peak, mSidechainShelf.Process(c, channels[c][t]));
-    const double target = LookupGainReduction(mProfile.mCurve, PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
+    const double target =
+        peak < mFlatStartPeak
+            ? flatTarget
+            : LookupGainReduction(mProfile.mCurve, PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
     const double gr = mEnvelope.Process(target);
     if (gr > blockMax)
       blockMax = gr;

@@ -20,6 +20,7 @@ struct Hm3aModel
   BiquadBank mSidechainShelf;
   double mPeakReduction = 5.;        // knob position 0..10
   double mPeakReductionOffsetDb = 0.;
+  double mFlatStartPeak = 0.; // detector peaks below it target the curve's flat start
 
   explicit Hm3aModel(const Hm3aProfile& profile) : mProfile(profile), mHarmonics(profile.mHarmonics) {}
 

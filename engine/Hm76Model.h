@@ -19,6 +19,7 @@ struct Hm76Model
   double mAttack = 5.;   // knob position 1..7
   double mRelease = 4.;  // knob position 1..7
   Hm76Harmonics mHarmonics;
+  double mFlatStartPeak = 0.; // detector peaks below it target the curve's flat start
 
   explicit Hm76Model(const Hm76Profile& profile) : mProfile(profile), mHarmonics(profile.mHarmonics) {}
 

@@ -56,7 +56,8 @@ struct HmDsHarmonics
     const double f = u * k.mDirectAmount + l2;
     const double absSquare = k.mAbsSquareAmount + k.mAbsSquareAmountPerDb * reductionDb;
     const double square = k.mSquareAmount + k.mSquareAmountPerDb * reductionDb;
-    const double shaped = (absSquare * f * std::fabs(f) + square * f * f + k.mCubeAmount * f * f * f) / mDriveGain;
+    const double shaped =
+        (absSquare * f * std::fabs(f) + square * f * f + k.mCubeAmount * f * f * f) / mDriveGain;
     double y = compressed + OnePoleHighpass(mDcState[channel], mDcPrevIn[channel], shaped, mDcCoef);
     if (mPeakEnabled)
       y = mPeak.Process(channel, y);

@@ -29,7 +29,7 @@ struct HmDsModel
   double mDrive = 5.;   // knob position 0..10
 
   explicit HmDsModel(const HmDsProfile& profile)
-    : mProfile(profile), mHarmonics(profile.mHarmonics), mToggles(profile.mToggles)
+      : mProfile(profile), mHarmonics(profile.mHarmonics), mToggles(profile.mToggles)
   {
   }
 
@@ -53,6 +53,9 @@ struct HmDsModel
   }
 
 private:
-  const HmDsRatioVariant& Variant() const { return mProfile.mVariants[std::clamp(mRatio, 0, kHmDsRatioCount - 1)]; }
+  const HmDsRatioVariant& Variant() const
+  {
+    return mProfile.mVariants[std::clamp(mRatio, 0, kHmDsRatioCount - 1)];
+  }
 };
 } // namespace skelvane

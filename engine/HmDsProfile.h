@@ -31,7 +31,7 @@ struct HmDsHarmonicsConfig
   double mSquareAmountPerDb = 0.;
   double mAbsSquareAmount = 0.;
   double mAbsSquareAmountPerDb = 0.;
-  double mLowpassHz = 200.; // corner of the two one-pole low-passes in series
+  double mLowpassHz = 200.;  // corner of the two one-pole low-passes in series
   double mDirectAmount = 0.; // weight of the unfiltered signal in f
   double mPeakGainDb = 0.;
   double mPeakHz = 45.;

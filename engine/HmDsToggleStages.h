@@ -47,7 +47,8 @@ struct HmDsToggleStages
   // The dB that the switched-on distortion and saturation stages add (warmth is not counted).
   double EnabledStageGainDb() const
   {
-    return (mDistortionOn ? mConfig.mDistortion.mGainDb : 0.) + (mSaturationOn ? mConfig.mSaturation.mGainDb : 0.);
+    return (mDistortionOn ? mConfig.mDistortion.mGainDb : 0.) +
+           (mSaturationOn ? mConfig.mSaturation.mGainDb : 0.);
   }
 
   // Once per sample, before the channels: moves every fade one step toward its switch; false when

@@ -2,12 +2,14 @@
 // The plug-in: two compressor slots in series with auto gain, mix and meters, on the framework's
 // VST3 base. One object per insert.
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ColorThemes.h"
+#include "CompressorEngine.h"
 #include "EngineSettings.h"
 #include "IGraphicsStructs.h"
 #include "HostExtensions.h"
@@ -93,6 +95,7 @@ private:
   void PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared);
 
   float mScreenScale = 1.f;
+  std::unique_ptr<CompressorEngine> mEngine = std::make_unique<CompressorEngine>();
   iplug::IPeakAvgSender<1> mInputMeterSender{-90., true, 5.f, 1.f, 100.f, 500.f};
   iplug::IPeakAvgSender<1> mOutputMeterSender{-90., true, 5.f, 1.f, 100.f, 500.f};
   std::vector<double> mMeterScratch;

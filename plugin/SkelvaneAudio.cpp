@@ -42,7 +42,7 @@ EngineSettings Skelvane::MakeEngineSettings() const
 {
   double v[kNumParams];
   for (int i = 0; i < kNumParams; ++i)
-    v[i] = GetParam(i)->Value();
+    v[i] = mParams[static_cast<size_t>(i)]->Value();
   EngineSettings s;
   s.inputDb = v[kInput];
   s.driveDb = v[kDrive];
@@ -71,6 +71,8 @@ EngineSettings Skelvane::MakeEngineSettings() const
 
 void Skelvane::OnReset()
 {
+  mEngine->Prepare(GetSampleRate());
+  mEngine->mGuardEnabled = mOutputGuard.enabled;
   mInputMeterSender.Reset(GetSampleRate());
   mOutputMeterSender.Reset(GetSampleRate());
   const int frames = std::max(1, GetBlockSize());
@@ -106,22 +108,24 @@ void Skelvane::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int
   const int n = std::min(nIn, nOut);
   mOutputGuard.Capture(inputs, nIn, nFrames);
   const EngineSettings settings = MakeEngineSettings();
+  mEngine->ApplySettings(settings);
   FeedMeter(mInputMeterSender, inputs, nIn, nFrames, kCtrlTagInputMeter,
             settings.active ? std::pow(10., settings.inputDb / 20.) : 1.);
   if (n >= 1)
   {
-    for (int c = 0; c < n; ++c)
-      if (inputs[c] != outputs[c])
-        std::copy(inputs[c], inputs[c] + nFrames, outputs[c]);
+    mEngine->Process(inputs, outputs, n, nFrames);
     for (int c = n; c < nOut; ++c)
       std::copy(outputs[0], outputs[0] + nFrames, outputs[c]);
   }
   else
     PassThroughChannels(inputs, nIn, outputs, nOut, nFrames);
   if (mOutputGuard.enabled && !OutputIsFinite(outputs, nOut, nFrames))
+  {
     mOutputGuard.Restore(outputs, nOut, nFrames);
+    mEngine->Reset();
+  }
   FeedMeter(mOutputMeterSender, outputs, nOut, nFrames, kCtrlTagOutputMeter, 1.);
-  PublishGainReduction(0., 0., 0., n);
+  PublishGainReduction(mEngine->mGrLeftDb, mEngine->mGrHm3aDb, mEngine->mMakeupDb, n);
 }
 
 void Skelvane::PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared)

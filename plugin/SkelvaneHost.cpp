@@ -35,6 +35,8 @@ tresult PLUGIN_API Skelvane::initialize(FUnknown* context)
 
 tresult PLUGIN_API Skelvane::queryInterface(const TUID iid, void** obj)
 {
+  if (!obj)
+    return kInvalidArgument;
   QUERY_INTERFACE(iid, obj, IGainReductionInfo::iid, IGainReductionInfo)
   return IPlugVST3::queryInterface(iid, obj);
 }
@@ -43,25 +45,29 @@ double PLUGIN_API Skelvane::getGainReductionValueInDb()
 {
   if (GetBypassed() || GetParam(kBypass)->Value() >= 0.5)
     return 0.;
-  return -static_cast<double>(mGrTotalDb.load(std::memory_order_relaxed));
+  return 0. - static_cast<double>(mGrTotalDb.load(std::memory_order_relaxed)); // never -0
 }
 
 tresult PLUGIN_API Skelvane::getParamValueByString(Vst::ParamID id, Vst::TChar* string,
                                                    Vst::ParamValue& valueNormalized)
 {
-  const iplug::IParam* param =
-      id < static_cast<Vst::ParamID>(kNumParams) ? GetParam(static_cast<int>(id)) : nullptr;
-  if (!param || param->Type() != iplug::IParam::kTypeDouble)
-    return IPlugVST3::getParamValueByString(id, string, valueNormalized);
-  if (!string)
-    return kInvalidArgument;
-  std::string text;
-  if (!iplug::Utf16ToUtf8(string, text))
-    text.clear(); // no other encoding to fall back to on this platform
-  const std::optional<double> number = ParseTypedNumber(text.data(), text.size());
-  if (!number)
-    return kResultFalse;
-  valueNormalized = param->ToNormalized(param->Constrain(*number));
-  return kResultOk;
+  return Guard(
+      [&]() -> tresult
+      {
+        const iplug::IParam* param =
+            id < static_cast<Vst::ParamID>(kNumParams) ? GetParam(static_cast<int>(id)) : nullptr;
+        if (!param || param->Type() != iplug::IParam::kTypeDouble)
+          return IPlugVST3::getParamValueByString(id, string, valueNormalized);
+        if (!string)
+          return kInvalidArgument;
+        std::string text;
+        if (!iplug::Utf16ToUtf8(string, text))
+          text.clear(); // no other encoding to fall back to on this platform
+        const std::optional<double> number = ParseTypedNumber(text.data(), text.size());
+        if (!number)
+          return kResultFalse;
+        valueNormalized = param->ToNormalized(param->Constrain(*number));
+        return kResultOk;
+      });
 }
 } // namespace skelvane

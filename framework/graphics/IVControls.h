@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -221,8 +220,7 @@ public:
   {
     if (msgTag != kUpdateMessage || dataSize != static_cast<int>(sizeof(ISenderData<MAXNC>)) || !data)
       return;
-    ISenderData<MAXNC> d;
-    std::memcpy(&d, data, sizeof(d));
+    const auto& d = *static_cast<const ISenderData<MAXNC>*>(data); // the sender's own object
     if (d.chanOffset < 0 || d.nChans < 0 || d.chanOffset + d.nChans > MAXNC)
       return;
     for (int ch = d.chanOffset; ch < d.chanOffset + d.nChans; ++ch)

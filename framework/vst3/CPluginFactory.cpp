@@ -24,11 +24,8 @@ void CopyText(char16* dest, int capacity, const char8* text)
 IPluginFactory* CPluginFactory::Acquire(const PFactoryInfo& info, void (*fill)(CPluginFactory&))
 {
   std::lock_guard lock(gFactoryMutex);
-  if (gFactory)
-  {
-    gFactory->addRef();
+  if (gFactory && gFactory->TryAddRef())
     return gFactory;
-  }
   try
   {
     auto* factory = new CPluginFactory(info);
@@ -75,6 +72,15 @@ tresult PLUGIN_API CPluginFactory::queryInterface(const TUID iid, void** obj)
 uint32 PLUGIN_API CPluginFactory::addRef()
 {
   return ++mRefCount;
+}
+
+bool CPluginFactory::TryAddRef()
+{
+  uint32 count = mRefCount.load();
+  while (count > 0 && !mRefCount.compare_exchange_weak(count, count + 1))
+  {
+  }
+  return count > 0;
 }
 
 uint32 PLUGIN_API CPluginFactory::release()

@@ -48,6 +48,8 @@ private:
     void* context;
   };
   const Entry* Find(Steinberg::int32 index) const;
+  // A reference unless the last one is being released (the factory is then going away).
+  bool TryAddRef();
 
   std::atomic<Steinberg::uint32> mRefCount{1};
   Steinberg::PFactoryInfo mFactoryInfo;

@@ -23,21 +23,25 @@ IPlugVST3::~IPlugVST3() = default;
 
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context)
 {
-  const tresult result = SingleComponentEffect::initialize(context);
-  if (result != kResultOk)
-    return result;
-  if (FUnknownPtr<IHostApplication> host(context); host)
-  {
-    String128 name{};
-    std::string utf8;
-    if (host->getName(name) == kResultOk && Utf16ToUtf8(name, utf8, 128))
-      SetHostName(utf8);
-  }
-  if (audioInputs.empty() && audioOutputs.empty())
-    AddBuses();
-  if (parameters.getParameterCount() == 0)
-    AddParameters();
-  return kResultOk;
+  return Guard(
+      [&]() -> tresult
+      {
+        const tresult result = SingleComponentEffect::initialize(context);
+        if (result != kResultOk)
+          return result;
+        if (FUnknownPtr<IHostApplication> host(context); host)
+        {
+          String128 name{};
+          std::string utf8;
+          if (host->getName(name) == kResultOk && Utf16ToUtf8(name, utf8, 128))
+            SetHostName(utf8);
+        }
+        if (audioInputs.empty() && audioOutputs.empty())
+          AddBuses();
+        if (parameters.getParameterCount() == 0)
+          AddParameters();
+        return kResultOk;
+      });
 }
 
 tresult PLUGIN_API IPlugVST3::terminate()
@@ -56,10 +60,11 @@ void IPlugVST3::AddBuses()
   IOConfig io = configs.empty() ? IOConfig{2, 2} : configs.back();
   if (LegalIO(2, 2))
     io = {2, 2};
+  // Main buses start active, as their default-active flag tells the host.
   if (io.nIn > 0)
-    addAudioInput(STR16("Input"), arrangementFor(io.nIn));
+    addAudioInput(STR16("Input"), arrangementFor(io.nIn))->setActive(true);
   if (io.nOut > 0)
-    addAudioOutput(STR16("Output"), arrangementFor(io.nOut));
+    addAudioOutput(STR16("Output"), arrangementFor(io.nOut))->setActive(true);
 }
 
 void IPlugVST3::AddParameters()
@@ -106,26 +111,32 @@ tresult PLUGIN_API IPlugVST3::getMidiControllerAssignment(int32, int16, CtrlNumb
 
 tresult PLUGIN_API IPlugVST3::setChannelContextInfos(IAttributeList* list)
 {
-  if (!list)
-    return kInvalidArgument;
-  String128 name{};
-  std::string utf8;
-  if (list->getString(ChannelContext::kChannelNameKey, name, sizeof(name)) == kResultTrue)
-  {
-    name[127] = 0;
-    mChannelName = Utf16ToUtf8(name, utf8, 128) ? utf8 : std::string();
-  }
-  int64 index = 0;
-  if (list->getInt(ChannelContext::kChannelIndexKey, index) == kResultTrue)
-    mChannelIndex.store(static_cast<int>(index), std::memory_order_relaxed);
-  int64 color = 0;
-  if (list->getInt(ChannelContext::kChannelColorKey, color) == kResultTrue)
-    mChannelColor.store(static_cast<uint32>(color), std::memory_order_relaxed);
-  return kResultTrue;
+  return Guard(
+      [&]() -> tresult
+      {
+        if (!list)
+          return kInvalidArgument;
+        String128 name{};
+        std::string utf8;
+        if (list->getString(ChannelContext::kChannelNameKey, name, sizeof(name)) == kResultTrue)
+        {
+          name[127] = 0;
+          mChannelName = Utf16ToUtf8(name, utf8, 128) ? utf8 : std::string();
+        }
+        int64 index = 0;
+        if (list->getInt(ChannelContext::kChannelIndexKey, index) == kResultTrue)
+          mChannelIndex.store(static_cast<int>(index), std::memory_order_relaxed);
+        int64 color = 0;
+        if (list->getInt(ChannelContext::kChannelColorKey, color) == kResultTrue)
+          mChannelColor.store(static_cast<uint32>(color), std::memory_order_relaxed);
+        return kResultTrue;
+      });
 }
 
 tresult PLUGIN_API IPlugVST3::queryInterface(const TUID iid, void** obj)
 {
+  if (!obj)
+    return kInvalidArgument;
   QUERY_INTERFACE(iid, obj, IMidiMapping::iid, IMidiMapping)
   QUERY_INTERFACE(iid, obj, ChannelContext::IInfoListener::iid, ChannelContext::IInfoListener)
   return SingleComponentEffect::queryInterface(iid, obj);

@@ -6,6 +6,7 @@
 // UI thread [ui-thread]; process on its audio thread [audio-thread]. While no view is attached the
 // controller calls also run the idle tick (at most every kIdleTimerMs, and always before getState).
 #include <atomic>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,22 @@ public:
   REFCOUNT_METHODS(SingleComponentEffect)
 
 protected:
+  // Runs the body of a host entry point: an exception becomes a result code instead of reaching the host.
+  template <typename Body> static tresult Guard(Body&& body) noexcept
+  {
+    try
+    {
+      return body();
+    }
+    catch (const std::bad_alloc&)
+    {
+      return Steinberg::kOutOfMemory;
+    }
+    catch (...)
+    {
+      return Steinberg::kInternalError;
+    }
+  }
   // The framework's parameter object for an ID (the bypass included), or null.
   IParam* ParamForID(Steinberg::Vst::ParamID id);
 

@@ -26,22 +26,31 @@ tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& 
 
 tresult PLUGIN_API IPlugVST3::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string)
 {
-  IdleFromHostCall(false);
-  const IParam* param = ParamForID(id);
-  if (!param || !string || !std::isfinite(valueNormalized) || valueNormalized < 0. || valueNormalized > 1.)
-    return kInvalidArgument;
-  WDL_String display;
-  param->GetDisplay(valueNormalized, true, display);
-  Utf8ToUtf16(display.Get(), string, 128);
-  return kResultOk;
+  return Guard(
+      [&]() -> tresult
+      {
+        IdleFromHostCall(false);
+        const IParam* param = ParamForID(id);
+        if (!param || !string || !std::isfinite(valueNormalized) || valueNormalized < 0. ||
+            valueNormalized > 1.)
+          return kInvalidArgument;
+        WDL_String display;
+        param->GetDisplay(valueNormalized, true, display);
+        Utf8ToUtf16(display.Get(), string, 128);
+        return kResultOk;
+      });
 }
 
 tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized)
 {
-  IdleFromHostCall(false);
-  if (!string)
-    return kInvalidArgument;
-  return SingleComponentEffect::getParamValueByString(id, string, valueNormalized);
+  return Guard(
+      [&]() -> tresult
+      {
+        IdleFromHostCall(false);
+        if (!string)
+          return kInvalidArgument;
+        return SingleComponentEffect::getParamValueByString(id, string, valueNormalized);
+      });
 }
 
 ParamValue PLUGIN_API IPlugVST3::normalizedParamToPlain(ParamID id, ParamValue valueNormalized)
@@ -65,22 +74,26 @@ ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id)
 
 tresult PLUGIN_API IPlugVST3::setParamNormalized(ParamID id, ParamValue value)
 {
-  IdleFromHostCall(false);
-  IParam* param = ParamForID(id);
-  if (!param)
-    return kInvalidArgument;
-  if (!std::isfinite(value) || value < 0. || value > 1.)
-    return kResultFalse;
-  param->SetNormalized(value);
-  if (param == &mBypassParam)
-  {
-    SetBypassed(param->Bool());
-    return kResultOk;
-  }
-  const int idx = static_cast<int>(id);
-  SendParameterValueFromDelegate(idx, param->GetNormalized(), true);
-  OnParamChangeUI(idx, kHost);
-  return kResultOk;
+  return Guard(
+      [&]() -> tresult
+      {
+        IdleFromHostCall(false);
+        IParam* param = ParamForID(id);
+        if (!param)
+          return kInvalidArgument;
+        if (!std::isfinite(value) || value < 0. || value > 1.)
+          return kResultFalse;
+        param->SetNormalized(value);
+        if (param == &mBypassParam)
+        {
+          SetBypassed(param->Bool());
+          return kResultOk;
+        }
+        const int idx = static_cast<int>(id);
+        SendParameterValueFromDelegate(idx, param->GetNormalized(), true);
+        OnParamChangeUI(idx, kHost);
+        return kResultOk;
+      });
 }
 
 IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name)

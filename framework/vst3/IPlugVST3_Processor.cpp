@@ -58,21 +58,16 @@ tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup)
 
 tresult PLUGIN_API IPlugVST3::setActive(TBool state)
 {
-  if (state && !isActive())
-  {
-    try
-    {
-      SizeConversionBuffers();
-    }
-    catch (...)
-    {
-      return kOutOfMemory;
-    }
-  }
-  SingleComponentEffect::setActive(state);
-  SetSampleRateAndBlockSize(processSetup.sampleRate, processSetup.maxSamplesPerBlock);
-  OnReset();
-  return kResultOk;
+  return Guard(
+      [&]() -> tresult
+      {
+        if (state && !isActive())
+          SizeConversionBuffers();
+        SingleComponentEffect::setActive(state);
+        SetSampleRateAndBlockSize(processSetup.sampleRate, processSetup.maxSamplesPerBlock);
+        OnReset();
+        return kResultOk;
+      });
 }
 
 void IPlugVST3::SizeConversionBuffers()

@@ -10,17 +10,21 @@ namespace iplug
 {
 tresult PLUGIN_API IPlugVST3::getState(IBStream* stream)
 {
-  if (!stream)
-    return kInvalidArgument;
-  IdleFromHostCall(true);
-  IByteChunk chunk;
-  const int32_t bypass = GetBypassed() ? 1 : 0;
-  if (!SerializeState(chunk) || chunk.Put(&bypass) <= 0)
-    return kResultFalse;
-  int32 written = 0;
-  if (stream->write(chunk.GetData(), chunk.Size(), &written) != kResultOk || written != chunk.Size())
-    return kResultFalse;
-  return kResultOk;
+  return Guard(
+      [&]() -> tresult
+      {
+        if (!stream)
+          return kInvalidArgument;
+        IdleFromHostCall(true);
+        IByteChunk chunk;
+        const int32_t bypass = GetBypassed() ? 1 : 0;
+        if (!SerializeState(chunk) || chunk.Put(&bypass) <= 0)
+          return kResultFalse;
+        int32 written = 0;
+        if (stream->write(chunk.GetData(), chunk.Size(), &written) != kResultOk || written != chunk.Size())
+          return kResultFalse;
+        return kResultOk;
+      });
 }
 
 bool IPlugVST3::ReadStream(IBStream* stream, IByteChunk& chunk)
@@ -40,27 +44,31 @@ bool IPlugVST3::ReadStream(IBStream* stream, IByteChunk& chunk)
 
 tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)
 {
-  if (!stream)
-    return kInvalidArgument;
-  IdleFromHostCall(false);
-  int64 start = 0;
-  const bool seekable = stream->tell(&start) == kResultOk;
-  IByteChunk chunk;
-  if (!ReadStream(stream, chunk) || chunk.Size() == 0)
-    return kResultFalse;
-  int pos = UnserializeState(chunk, 0);
-  if (pos < 0)
-    return kResultFalse;
-  int32_t bypass = 0;
-  if (const int next = chunk.Get(&bypass, pos); next >= 0)
-  {
-    pos = next;
-    mBypassParam.Set(bypass != 0 ? 1. : 0.);
-    SetBypassed(bypass != 0);
-  }
-  if (seekable)
-    stream->seek(start + pos, IBStream::kIBSeekSet, nullptr);
-  OnRestoreState();
-  return kResultOk;
+  return Guard(
+      [&]() -> tresult
+      {
+        if (!stream)
+          return kInvalidArgument;
+        IdleFromHostCall(false);
+        int64 start = 0;
+        const bool seekable = stream->tell(&start) == kResultOk;
+        IByteChunk chunk;
+        if (!ReadStream(stream, chunk) || chunk.Size() == 0)
+          return kResultFalse;
+        int pos = UnserializeState(chunk, 0);
+        if (pos < 0)
+          return kResultFalse;
+        int32_t bypass = 0;
+        if (const int next = chunk.Get(&bypass, pos); next >= 0)
+        {
+          pos = next;
+          mBypassParam.Set(bypass != 0 ? 1. : 0.);
+          SetBypassed(bypass != 0);
+        }
+        if (seekable)
+          stream->seek(start + pos, IBStream::kIBSeekSet, nullptr);
+        OnRestoreState();
+        return kResultOk;
+      });
 }
 } // namespace iplug

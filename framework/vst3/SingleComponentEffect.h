@@ -2,6 +2,8 @@
 // A VST3 effect whose component, audio processor and edit controller are one object: the SDK's
 // edit controller with the component's buses and the processor's set-up around it. IComponent and
 // IEditController share getState/setState, so the one state serves both sides.
+#include <atomic>
+
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "public.sdk/source/vst/vstbus.h"
@@ -32,8 +34,8 @@ public:
                                            int32 flags = Steinberg::Vst::BusInfo::kDefaultActive);
   Steinberg::Vst::AudioBus* getAudioInput(int32 index) const;
   Steinberg::Vst::AudioBus* getAudioOutput(int32 index) const;
-  bool isActive() const { return mActive; }
-  bool isProcessing() const { return mProcessing; }
+  bool isActive() const { return mActive.load(std::memory_order_acquire); }
+  bool isProcessing() const { return mProcessing.load(std::memory_order_acquire); }
   const Steinberg::Vst::ProcessSetup& getProcessSetup() const { return processSetup; }
 
   // IPluginBase
@@ -79,7 +81,7 @@ protected:
   Steinberg::Vst::ProcessSetup processSetup{};
   Steinberg::Vst::BusList audioInputs;
   Steinberg::Vst::BusList audioOutputs;
-  bool mActive = false;
-  bool mProcessing = false;
+  std::atomic<bool> mActive{false};
+  std::atomic<bool> mProcessing{false};
 };
 } // namespace iplug

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <vector>
 
 namespace skelvane
 {
@@ -173,6 +175,43 @@ TEST(Hm3aCalibration, ModeValuesAndSharedTables)
   const std::array expected = {36.5593, 5278.2, 0.19397, 0.269886, 1.29856, 0.159715, 14.7198, 1.35566, 18420., 0.440407};
   EXPECT_EQ(fields(comp.mHarmonics), expected);
   EXPECT_EQ(fields(limit.mHarmonics), expected);
+}
+} // namespace
+} // namespace skelvane
+
+namespace skelvane
+{
+namespace
+{
+TEST(FlatStartPeak, BelowItTheLookupReadsTheFlatStart)
+{
+  const Hm76Profile hm76 = MakeHm76Profile();
+  const Hm3aProfile comp = MakeHm3aCompProfile();
+  struct Case
+  {
+    const GainReductionCurve* curve;
+    double offsetDb;
+  };
+  std::vector<Case> cases;
+  for (const RatioVariant& v : hm76.mVariants)
+    cases.push_back({&v.mCurve, -9.});
+  for (double pr : comp.mPeakReductionTable)
+    cases.push_back({&comp.mCurve, 17.6 + pr});
+  cases.push_back({&comp.mCurve, 300.}); // even silence reads above the flat start
+  for (const Case& c : cases)
+  {
+    const double threshold = FlatStartPeak(*c.curve, c.offsetDb);
+    for (double db = -260.; db < 60.; db += 0.0137)
+    {
+      const double peak = std::pow(10., db / 20.);
+      if (peak < threshold)
+      {
+        ASSERT_EQ(LookupGainReduction(*c.curve, PeakToLevelDb(peak) + c.offsetDb), 0.) << db << " " << c.offsetDb;
+      }
+    }
+    EXPECT_GT(LookupGainReduction(*c.curve, PeakToLevelDb(threshold * 1.01) + c.offsetDb + 0.02), 0.) << c.offsetDb;
+  }
+  EXPECT_EQ(FlatStartPeak(comp.mCurve, 300.), 0.);
 }
 } // namespace
 } // namespace skelvane

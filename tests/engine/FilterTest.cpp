@@ -1,4 +1,5 @@
 #include "Biquad.h"
+#include "FlushDenormals.h"
 #include "FrequencyResponse.h"
 #include "OnePole.h"
 
@@ -94,6 +95,20 @@ TEST(BiquadBank, ChannelsKeepTheirOwnStateAndResetMatchesFresh)
   fresh.Reset();
   for (int n = 0; n < 200; ++n)
     ASSERT_EQ(bank.Process(0, std::cos(n * 0.3)), fresh.Process(0, std::cos(n * 0.3)));
+}
+
+TEST(BiquadBank, ComesToRestAtExactZeroUnderFlushToZero)
+{
+  // Poles near 1: without the state floor, flush-to-zero keeps a limit cycle near 1e-306 alive.
+  test::ScopedFlushDenormals ftz;
+  BiquadBank bank;
+  bank.SetPeaking(kFs, 45.1286, 0.470226, -0.380405);
+  double y = bank.Process(0, 1.);
+  for (int n = 0; n < 20 * 48000; ++n)
+    y = bank.Process(0, 0.);
+  EXPECT_EQ(y, 0.);
+  EXPECT_EQ(bank.mSections[0].z1, 0.);
+  EXPECT_EQ(bank.mSections[0].z2, 0.);
 }
 
 TEST(OnePole, StepResponsesFollowTheirClosedForms)

@@ -18,6 +18,21 @@ inline std::vector<double> ImpulseResponse(const std::function<double(double)>& 
   return h;
 }
 
+// The impulse response of a record that processes blocks in place, measured at 1e-9 of full scale,
+// where the nonlinear terms of a harmonic stage vanish against the linear path.
+template <class Process> std::vector<double> SmallSignalImpulseResponse(Process process, int length)
+{
+  double sample = 0.;
+  double* channel = &sample;
+  return ImpulseResponse(
+      [&](double x) {
+        sample = 1e-9 * x;
+        process(&channel);
+        return sample * 1e9;
+      },
+      length);
+}
+
 inline double MagnitudeDbAt(const std::vector<double>& h, double hz, double fs)
 {
   const double w = 2. * std::numbers::pi * hz / fs;

@@ -105,14 +105,8 @@ TEST(Hm3aModel, FiltersMeasuredFromTheirImpulseResponses)
 
   // At knob 0 nothing is reduced, so a tiny signal meets only the peaking lift of the harmonic stage.
   m.Reset();
-  double sample = 0.;
-  double* ptr = &sample;
-  const auto model = [&](double x) {
-    sample = 1e-9 * x;
-    m.Process(&ptr, 1, 1);
-    return sample * 1e9;
-  };
-  const std::vector<double> h = test::ImpulseResponse(model, 1 << 16);
+  const std::vector<double> h =
+      test::SmallSignalImpulseResponse([&](double* const* ch) { m.Process(ch, 1, 1); }, 1 << 16);
   EXPECT_NEAR(test::MagnitudeDbAt(h, 18420., kFs), 1.35566, 0.01);
   EXPECT_NEAR(test::MagnitudeDbAt(h, 100., kFs), 0., 0.05);
 }

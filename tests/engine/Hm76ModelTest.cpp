@@ -157,14 +157,8 @@ TEST(Hm76Harmonics, SmallSignalsSeeOnlyThePeakingCut)
 {
   Hm76Harmonics h = PreparedHarmonics();
   EXPECT_FALSE(h.mOutputLowpassEnabled);
-  double sample = 0.;
-  double* ptr = &sample;
-  const auto step = [&](double x) {
-    sample = 1e-9 * x;
-    h.Process(&ptr, 1, 1);
-    return sample * 1e9;
-  };
-  const std::vector<double> ir = test::ImpulseResponse(step, 1 << 17);
+  const std::vector<double> ir =
+      test::SmallSignalImpulseResponse([&](double* const* ch) { h.Process(ch, 1, 1); }, 1 << 17);
   EXPECT_NEAR(test::MagnitudeDbAt(ir, 45.1286, kFs), -0.380405, 0.005);
   EXPECT_NEAR(test::MagnitudeDbAt(ir, 10000., kFs), 0., 0.01);
 }
@@ -211,14 +205,8 @@ TEST(Hm76Harmonics, OutputLowpassRunsOnlyBelow19800Hz)
   config.mOutputLowpassHz = 2000.;
   Hm76Harmonics h = PreparedHarmonics(config);
   EXPECT_TRUE(h.mOutputLowpassEnabled);
-  double sample = 0.;
-  double* ptr = &sample;
-  const auto step = [&](double x) {
-    sample = 1e-9 * x;
-    h.Process(&ptr, 1, 1);
-    return sample * 1e9;
-  };
-  const std::vector<double> ir = test::ImpulseResponse(step, 1 << 16);
+  const std::vector<double> ir =
+      test::SmallSignalImpulseResponse([&](double* const* ch) { h.Process(ch, 1, 1); }, 1 << 16);
   EXPECT_LT(test::MagnitudeDbAt(ir, 10000., kFs), -20.);
 }
 } // namespace

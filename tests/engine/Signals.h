@@ -15,11 +15,26 @@ struct Buffers
 
   Buffers(int channels, int frames, double value = 0.) : data(channels, std::vector<double>(frames, value))
   {
-    for (auto& ch : data)
-      ptrs.push_back(ch.data());
+    Point();
+  }
+  Buffers(const Buffers& other) : data(other.data) { Point(); }
+  Buffers& operator=(const Buffers& other)
+  {
+    data = other.data;
+    Point();
+    return *this;
   }
   double* const* get() { return ptrs.data(); }
   double& at(int c, int i) { return data[c][i]; }
+  double at(int c, int i) const { return data[c][i]; }
+
+private:
+  void Point()
+  {
+    ptrs.clear();
+    for (auto& ch : data)
+      ptrs.push_back(ch.data());
+  }
 };
 
 inline double Sine(double amplitude, double hz, double fs, long n)

@@ -63,3 +63,151 @@ TEST(Drawing, PrimitivesLandAtTheirDesignPositionsAtEveryScale)
     }
 }
 } // namespace graphics_test
+
+namespace graphics_test
+{
+namespace
+{
+// Leftmost and rightmost column (design units) whose pixels differ from the background in a row band.
+std::pair<float, float> InkExtent(const IGraphics& g, const IRECT& band, const IColor& bg)
+{
+  const float s = g.GetTotalScale();
+  int lo = -1, hi = -1;
+  for (int px = static_cast<int>(band.L * s); px < static_cast<int>(band.R * s); ++px)
+    for (int py = static_cast<int>(band.T * s); py < static_cast<int>(band.B * s); ++py)
+      if (!Near(g.GetPixel(px, py), bg, 40))
+      {
+        lo = lo < 0 ? px : lo;
+        hi = px;
+        break;
+      }
+  return {lo / s, (hi + 1) / s};
+}
+} // namespace
+
+TEST(Text, WidthsAreInDesignUnitsAndScaleLinearly)
+{
+  TestDelegate dlg;
+  IGraphics g(dlg, 200, 100);
+  LoadRoboto(g);
+  const IText style(20.f, COLOR_WHITE, "Roboto-Regular");
+  IRECT r;
+  const float w = g.MeasureText(style, "GAIN REDUCTION", r);
+  EXPECT_GT(w, 100.f);
+  EXPECT_LT(w, 180.f);
+  EXPECT_FLOAT_EQ(r.W(), w);
+  IRECT r2;
+  EXPECT_NEAR(g.MeasureText(style.WithSize(10.f), "GAIN REDUCTION", r2), 0.5f * w, 0.01f);
+  g.Resize(200, 100, 2.f, false);
+  g.SetPlatformWindowScale(1.5f);
+  IRECT r3;
+  EXPECT_FLOAT_EQ(g.MeasureText(style, "GAIN REDUCTION", r3), w); // unhinted: no dependence on pixels
+  IRECT bold;
+  EXPECT_NE(g.MeasureText(IText(20.f, COLOR_WHITE, "RobotoCondensed-Bold"), "GAIN REDUCTION", bold), w);
+}
+
+TEST(Text, MeasureTextPlacesTheBoxByAlignment)
+{
+  TestDelegate dlg;
+  IGraphics g(dlg, 200, 100);
+  LoadRoboto(g);
+  struct Case
+  {
+    EAlign align;
+    EVAlign valign;
+  };
+  for (const Case c : {Case{EAlign::Near, EVAlign::Top}, Case{EAlign::Center, EVAlign::Middle},
+                       Case{EAlign::Far, EVAlign::Bottom}})
+  {
+    IRECT box(10, 10, 190, 90);
+    const float w = g.MeasureText(IText(14.f, COLOR_WHITE, "Roboto-Regular", c.align, c.valign), "Mix", box);
+    const float expectL = c.align == EAlign::Near ? 10.f : c.align == EAlign::Far ? 190.f - w : 100.f - 0.5f * w;
+    EXPECT_NEAR(box.L, expectL, 1e-3);
+    EXPECT_NEAR(box.W(), w, 1e-3);
+    if (c.valign == EVAlign::Top)
+      EXPECT_NEAR(box.T, 10.f, 1e-3);
+    else if (c.valign == EVAlign::Bottom)
+      EXPECT_NEAR(box.B, 90.f, 1e-3);
+    else
+      EXPECT_NEAR(box.MH(), 50.f, 1e-3);
+  }
+  IRECT empty;
+  const float w = g.MeasureText(IText(14.f, COLOR_WHITE, "Roboto-Regular"), "Mix", empty);
+  EXPECT_NEAR(empty.W(), w, 1e-4);
+}
+
+TEST(Text, DrawnInkMatchesTheMeasuredBoxAndAlignment)
+{
+  TestDelegate dlg;
+  IGraphics g(dlg, 300, 90, 60, 1.5f);
+  g.SetPlatformWindowScale(2.f);
+  LoadRoboto(g);
+  g.AttachPanelBackground(kBg);
+  const char* str = "RATIO -12.5 dB";
+  const IText base(16.f, COLOR_WHITE, "Roboto-Regular");
+  g.AttachControl(new ITextControl(IRECT(10, 0, 290, 30), str, base.WithAlign(EAlign::Near)));
+  g.AttachControl(new ITextControl(IRECT(10, 30, 290, 60), str, base.WithAlign(EAlign::Center)));
+  g.AttachControl(new ITextControl(IRECT(10, 60, 290, 90), str, base.WithAlign(EAlign::Far)));
+  ASSERT_TRUE(g.DrawFrame());
+  EXPECT_TRUE(Snapshot(g, "text-alignment"));
+  IRECT m;
+  const float w = g.MeasureText(base, str, m);
+  const auto [l0, r0] = InkExtent(g, IRECT(0, 0, 300, 30), kBg);
+  const auto [l1, r1] = InkExtent(g, IRECT(0, 30, 300, 60), kBg);
+  const auto [l2, r2] = InkExtent(g, IRECT(0, 60, 300, 90), kBg);
+  EXPECT_NEAR(l0, 10.f, 2.f);
+  EXPECT_NEAR(r0 - l0, w, 2.5f);
+  EXPECT_NEAR(0.5f * (l1 + r1), 150.f, 1.5f);
+  EXPECT_NEAR(r2, 290.f, 2.f);
+}
+
+TEST(Text, InvalidUtf8IsDrawnWithReplacementsAndBreaksNothing)
+{
+  TestDelegate dlg;
+  IGraphics g(dlg, 200, 60);
+  LoadRoboto(g);
+  g.AttachPanelBackground(kBg);
+  g.AttachControl(new ITextControl(IRECT(0, 0, 200, 30), "bad \xC3\x28 \xFF name", IText(14.f, COLOR_WHITE)));
+  g.AttachControl(new IPanelControl(IRECT(0, 40, 200, 60), IColor(255, 0, 200, 0)));
+  ASSERT_TRUE(g.DrawFrame());
+  EXPECT_TRUE(Near(PixelAt(g, 100, 50), IColor(255, 0, 200, 0))); // drawing went on after the text
+  IRECT r;
+  EXPECT_GT(g.MeasureText(IText(14.f), "\xFF\xFE", r), 0.f);
+}
+
+TEST(Text, UnknownFontFallsBackToTheFirstFontLoaded)
+{
+  TestDelegate dlg;
+  IGraphics g(dlg, 200, 60);
+  LoadRoboto(g);
+  IRECT a, b;
+  EXPECT_FLOAT_EQ(g.MeasureText(IText(14.f, COLOR_WHITE, "NoSuchFont"), "Level", a),
+                  g.MeasureText(IText(14.f, COLOR_WHITE, "Roboto-Regular"), "Level", b));
+  EXPECT_FALSE(g.LoadFont("Broken", "no-such-resource.ttf"));
+  const uint8_t junk[16] = {1, 2, 3};
+  EXPECT_FALSE(g.LoadFont("Junk", junk, sizeof(junk)));
+}
+
+TEST(Svg, LoadsFromMemoryWithItsSizeAndDrawsScaledIntoItsRectangle)
+{
+  const std::string svgText = R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">
+      <rect x="0" y="0" width="20" height="20" fill="rgb(250,250,250)"/>
+      <rect x="20" y="0" width="20" height="20" fill="rgb(0,0,250)"/></svg>)svg";
+  TestDelegate dlg;
+  IGraphics g(dlg, 200, 100, 60, 1.5f);
+  RegisterResource("test-logo.svg", svgText.data(), svgText.size());
+  const ISVG svg = g.LoadSVG("test-logo.svg", "px", 72.f);
+  ASSERT_TRUE(svg.IsValid());
+  EXPECT_FLOAT_EQ(svg.W(), 40.f);
+  EXPECT_FLOAT_EQ(svg.H(), 20.f);
+  EXPECT_FALSE(g.LoadSVG("missing.svg").IsValid());
+  EXPECT_FALSE(g.LoadSVGFromData("<svg", 4).IsValid());
+  g.AttachPanelBackground(kBg);
+  g.AttachControl(new ISVGControl(IRECT(20, 20, 100, 60), svg));
+  ASSERT_TRUE(g.DrawFrame());
+  EXPECT_TRUE(Snapshot(g, "svg"));
+  EXPECT_TRUE(Near(PixelAt(g, 40, 40), IColor(255, 250, 250, 250)));
+  EXPECT_TRUE(Near(PixelAt(g, 80, 40), IColor(255, 0, 0, 250)));
+  EXPECT_TRUE(Near(PixelAt(g, 110, 40), kBg));
+}
+} // namespace graphics_test

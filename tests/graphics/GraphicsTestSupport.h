@@ -19,7 +19,7 @@ namespace graphics_test
 using namespace iplug;
 using namespace iplug::igraphics;
 
-inline constexpr const char* kRobotoDir = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/";
+inline constexpr const char* kRobotoDir = "/usr/share/fonts/truetype/roboto/unhinted/";
 
 // Records the host-facing calls as text: "begin 3", "send 3 0.500", "end 3", "menu 3".
 class TestDelegate : public IEditorDelegate
@@ -64,7 +64,7 @@ inline std::vector<uint8_t> ReadFile(const std::string& path)
 // Registers the two Roboto files as the resources "Roboto-Regular.ttf" and "RobotoCondensed-Bold.ttf".
 inline void RegisterRobotoResources()
 {
-  static const std::vector<uint8_t> regular = ReadFile(std::string(kRobotoDir) + "Roboto-Regular.ttf");
+  static const std::vector<uint8_t> regular = ReadFile(std::string(kRobotoDir) + "RobotoTTF/Roboto-Regular.ttf");
   static const std::vector<uint8_t> bold = ReadFile(std::string(kRobotoDir) + "RobotoCondensed-Bold.ttf");
   RegisterResource("Roboto-Regular.ttf", regular.data(), regular.size());
   RegisterResource("RobotoCondensed-Bold.ttf", bold.data(), bold.size());
@@ -165,9 +165,12 @@ public:
   }
   void Log(const char* what, float x, float y, const IMouseMod& m)
   {
-    lastX = x;
-    lastY = y;
-    lastMod = m;
+    if (std::string(what) != "out")
+    {
+      lastX = x;
+      lastY = y;
+      lastMod = m;
+    }
     if (mLog)
       mLog->push_back(std::string(what) + " " + name);
   }

@@ -61,10 +61,18 @@ TEST_F(AudioTest, ChannelConfigurations)
     RunBlock(*mPlugin, b, kBlock);
     for (int o = 0; o < c.nOut; ++o)
     {
-      // Shared channels carry the processed input, further outputs a copy of output 0, no input silence.
-      const std::vector<double> expected =
-          c.nIn == 0 ? std::vector<double>(kBlock, 0.) : b.in[static_cast<size_t>(o < c.nIn ? o : 0)];
-      EXPECT_EQ(b.out[static_cast<size_t>(o)], expected) << c.nIn << "-" << c.nOut << " output " << o;
+      // Further outputs carry a copy of output 0; without input every output is silent.
+      const std::vector<double>& out = b.out[static_cast<size_t>(o)];
+      if (c.nIn == 0)
+      {
+        EXPECT_EQ(out, std::vector<double>(kBlock, 0.)) << "0-" << c.nOut;
+      }
+      else if (o >= c.nIn)
+      {
+        EXPECT_EQ(out, b.out[0]) << c.nIn << "-" << c.nOut << " output " << o;
+      }
+      for (double x : out)
+        ASSERT_TRUE(std::isfinite(x) && x != 7.) << "every output sample is written";
     }
     EXPECT_EQ(mPlugin->GetGrTotalDb(), 0.f);
   }
@@ -99,7 +107,7 @@ TEST_F(AudioTest, BlockLongerThanPreparedIsSilencedOnATrip)
 {
   Prepare(*mPlugin, 48000., 32);
   Buffers b(2, 2, kBlock);
-  b.in[0][5] = std::nan("");
+  b.in[0][kBlock - 1] = 1e300; // finite, so only the block's own range check catches it
   RunBlock(*mPlugin, b, kBlock);
   for (const auto& ch : b.out)
     EXPECT_EQ(ch, std::vector<double>(kBlock, 0.));
@@ -108,7 +116,7 @@ TEST_F(AudioTest, BlockLongerThanPreparedIsSilencedOnATrip)
 TEST_F(AudioTest, BeforeTheFirstResetATripSilences)
 {
   Buffers b(1, 1, 16);
-  b.in[0][0] = std::nan("");
+  b.in[0][15] = 1e300;
   RunBlock(*mPlugin, b, 16);
   EXPECT_EQ(b.out[0], std::vector<double>(16, 0.));
 }
@@ -122,13 +130,23 @@ TEST_F(AudioTest, ZeroFramesLeaveOutputsUntouched)
     EXPECT_EQ(ch, std::vector<double>(kBlock, 7.));
 }
 
-TEST_F(AudioTest, InPlaceBuffersAreProcessed)
+TEST_F(AudioTest, InPlaceBuffersGiveTheSameOutputAsSeparateOnes)
 {
+  Instance separate = MakeInstance();
   Prepare(*mPlugin);
-  Buffers b(2, 0, kBlock);
-  const std::vector<std::vector<double>> original = b.in;
-  mPlugin->ProcessBuffers(b.inPtrs.data(), 2, b.inPtrs.data(), 2, kBlock);
-  EXPECT_EQ(b.in, original);
+  Prepare(*separate);
+  for (Skelvane* p : {mPlugin.get(), separate.get()})
+  {
+    p->GetParam(kDrive)->Set(12.);
+    p->GetParam(kPeakReduction)->Set(5.);
+  }
+  for (int block = 0; block < 8; ++block)
+  {
+    Buffers inPlace(2, 0, kBlock), apart(2, 2, kBlock);
+    mPlugin->ProcessBuffers(inPlace.inPtrs.data(), 2, inPlace.inPtrs.data(), 2, kBlock);
+    RunBlock(*separate, apart, kBlock);
+    EXPECT_EQ(inPlace.in, apart.out) << "block " << block;
+  }
 }
 
 TEST_F(AudioTest, ResetKeepsTheGuardUnlessItsShapeChanges)
@@ -189,8 +207,7 @@ TEST(OutputGuardSwitch, OffLetsNonFiniteOutputThrough)
   Buffers b(1, 1, kBlock);
   b.in[0][2] = std::nan("");
   RunBlock(*p, b, kBlock);
-  EXPECT_TRUE(std::isnan(b.out[0][2]));
-  EXPECT_EQ(b.out[0][3], b.in[0][3]);
+  EXPECT_TRUE(std::isnan(b.out[0][2])) << "neither the block check nor the engine's own check runs";
 }
 
 TEST_F(AudioTest, EngineSettingsFromParameters)

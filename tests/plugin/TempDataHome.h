@@ -21,7 +21,7 @@ public:
     const char* old = std::getenv("XDG_DATA_HOME");
     mOld = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("XDG_DATA_HOME", mPath.c_str(), 1);
-    const auto maker = mPath / "Hollowmere" / "Plug-ins";
+    const auto maker = mPath / "Hollowmere" / "Shared";
     std::filesystem::create_directories(maker);
     std::ofstream(maker / "updates-off").put('\n');
   }

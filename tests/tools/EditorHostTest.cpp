@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -51,7 +52,7 @@ class TrivialView final : public IPlugView, public IPlugViewContentScaleSupport,
     return std::string(type) == kPlatformTypeX11EmbedWindowID ? kResultTrue : kResultFalse;
   }
   tresult PLUGIN_API attached(void* parent, FIDString) override {
-    display = XOpenDisplay(nullptr);
+    display = vsthost::OpenDisplay();
     if (!display) return kResultFalse;
     const auto parentId = static_cast<Window>(reinterpret_cast<uintptr_t>(parent));
     child = XCreateSimpleWindow(display, parentId, 0, 0, static_cast<unsigned>(size.getWidth()),
@@ -106,7 +107,12 @@ class TrivialView final : public IPlugView, public IPlugViewContentScaleSupport,
   }
   tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override { return scale = factor, kResultTrue; }
 
-  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override {
+  void PLUGIN_API onFDIsSet(Linux::FileDescriptor) override { handleEvents(); }
+  void PLUGIN_API onTimer() override {
+    ++ticks;
+    handleEvents();  // XFlush may have read events into Xlib's queue, where the descriptor no longer shows them
+  }
+  void handleEvents() {
     while (display && XPending(display)) {
       XEvent e;
       XNextEvent(display, &e);
@@ -119,7 +125,6 @@ class TrivialView final : public IPlugView, public IPlugViewContentScaleSupport,
       ++exposes;
     }
   }
-  void PLUGIN_API onTimer() override { ++ticks; }
 
   bool resize(int w, int h) {
     ViewRect r(0, 0, w, h);
@@ -154,31 +159,42 @@ class EditorHost : public testing::Test {
   IPtr<TrivialView> view;
   std::unique_ptr<vsthost::EditorSession> editor;
   int errorsBefore = 0;
+
+  // Runs the loop until the view has drawn after an Expose (however loaded the machine is).
+  void WaitUntilDrawn() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (view->exposes == 0 && std::chrono::steady_clock::now() < end) editor->runLoop().runOnce(20);
+    ASSERT_GT(view->exposes, 0);
+    XSync(view->display, False);
+  }
 };
 
 TEST_F(EditorHost, RunLoopServesTheViewUntilRemoved) {
   EXPECT_EQ(editor->runLoop().eventHandlerCount(), 1u);
   EXPECT_EQ(editor->runLoop().timerCount(), 1u);
+  WaitUntilDrawn();  // X events reach the view through its registered descriptor
+  const int ticks = view->ticks;
   editor->runLoop().runFor(150);
-  EXPECT_GE(view->ticks, 2);
-  EXPECT_LE(view->ticks, 8);  // 20 ms apart, late ones never in a burst
-  EXPECT_GE(view->exposes, 1);  // X events reached the view through its registered descriptor
+  EXPECT_GE(view->ticks - ticks, 2);
+  EXPECT_LE(view->ticks - ticks, 8);  // 20 ms apart, late ones never in a burst
   EXPECT_EQ(editor->window().children(), std::vector<vsthost::XWindowId>{view->child});
 
   editor->close();
   EXPECT_TRUE(view->removedCalled);
   EXPECT_EQ(editor->runLoop().eventHandlerCount(), 0u);
   EXPECT_EQ(editor->runLoop().timerCount(), 0u);
-  const size_t ticks = editor->runLoop().timerCallbacks();
+  const size_t callbacks = editor->runLoop().timerCallbacks();
   editor->runLoop().runFor(50);
-  EXPECT_EQ(editor->runLoop().timerCallbacks(), ticks);
+  EXPECT_EQ(editor->runLoop().timerCallbacks(), callbacks);
   EXPECT_EQ(view->refs, 1u);  // the host holds nothing of the view any more
   EXPECT_EQ(vsthost::XErrorCount(), errorsBefore);
 }
 
 TEST_F(EditorHost, ScreenshotShowsWhatTheViewDrew) {
-  editor->runLoop().runFor(100);
+  WaitUntilDrawn();
   std::string error;
+  auto cover = vsthost::ParentWindow::Create(400, 300, error, "covering window");  // on top of ours
+  ASSERT_TRUE(cover) << error;
   auto shot = vsthost::CaptureWindow(editor->window().display(), editor->window().id(), error);
   ASSERT_TRUE(shot) << error;
   EXPECT_EQ(cairo_image_surface_get_width(shot.get()), 240);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -20,8 +21,8 @@ struct Result {
   std::string output;  // stdout and stderr
 };
 
-Result Tool(const std::string& args) {
-  const std::string command = std::string("'") + HOST_TOOL + "' " + args + " 2>&1";
+Result Shell(const std::string& commandLine) {
+  const std::string command = commandLine + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return {-1, ""};
   std::string output;
@@ -30,6 +31,8 @@ Result Tool(const std::string& args) {
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
+
+Result Tool(const std::string& args) { return Shell(std::string("'") + HOST_TOOL + "' " + args); }
 
 double Number(const std::string& text, const std::string& pattern) {
   std::smatch m;
@@ -43,6 +46,12 @@ class ToolTest : public testing::Test {
     char name[] = "/tmp/vsthost-tool-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     dir_ = name;
+  }
+  // The tool's plug-ins keep to a data folder of the test's, with the update check switched off.
+  std::string InDataHome(const std::string& args) const {
+    fs::create_directories(dir_ / "data/Hollowmere/Shared");
+    std::ofstream(dir_ / "data/Hollowmere/Shared/updates-off");
+    return "env XDG_DATA_HOME='" + (dir_ / "data").string() + "' '" + HOST_TOOL + "' " + args;
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
@@ -121,5 +130,26 @@ TEST_F(ToolTest, ThirdPartyCompressorRendersAndBenches) {
   EXPECT_EQ(wide.status, 1);
   EXPECT_NE(wide.output.find("cannot process 64-bit samples"), std::string::npos) << wide.output;
 }
+
+#ifdef SKELVANE_BUNDLE
+// The form the set-up script uses, on the plug-in this project builds.
+TEST_F(ToolTest, SkelvaneInfoAndRender) {
+  const Result info = Shell(InDataHome(std::string("info '") + SKELVANE_BUNDLE + "'"));
+  ASSERT_EQ(info.status, 0) << info.output;
+  for (const char* expected : {"\"Skelvane\" (Audio Module Class)", "samples: 32-bit 64-bit", "\"Drive\" [dB]",
+                               "\"Peak Reduction\"", "gain-reduction query: offered", "bypass\n"})
+    EXPECT_NE(info.output.find(expected), std::string::npos) << expected << "\n" << info.output;
+
+  const std::string out = (dir_ / "render.wav").string();
+  const Result r = Shell(InDataHome(std::string("render '") + SKELVANE_BUNDLE + "' --out '" + out +
+                                  "' --set \"Drive=12\" --set \"Peak Reduction=5\" --seconds 2"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("set Drive = +12.0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("set Peak Reduction = 5.0"), std::string::npos) << r.output;
+  EXPECT_TRUE(std::isfinite(Number(r.output, "output: peak (-?[0-9.]+) dBFS"))) << r.output;
+  EXPECT_NE(r.output.find("gain reduction (host query): last"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(out));
+}
+#endif
 
 }  // namespace

@@ -69,6 +69,9 @@ std::unique_ptr<Module> Module::Open(const std::string& path, std::string& error
     error = "GetPluginFactory of " + module->libraryPath_ + " returned null";
     return nullptr;
   }
+  // The context reaches instances through initialize; not through IPluginFactory3::setHostContext, which
+  // some factories keep for good (and crash on when it is taken back).
+  module->host_ = Steinberg::owned(new HostApplication);
   return module;
 }
 

@@ -33,8 +33,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-Plugin::Plugin()
-    : host_(owned(new HostApplication)),
+Plugin::Plugin(Module& module)
+    : host_(&module.host()),
       handler_(owned(new ComponentHandler)),
       inChanges_(kMaxQueues, kMaxPointsPerQueue),
       outChanges_(kMaxQueues, kMaxPointsPerQueue),
@@ -48,7 +48,7 @@ std::unique_ptr<Plugin> Plugin::Create(Module& module, const ClassInfo* cls, std
     error = "the module has no audio effect class";
     return nullptr;
   }
-  std::unique_ptr<Plugin> plugin(new Plugin);
+  std::unique_ptr<Plugin> plugin(new Plugin(module));
   void* obj = nullptr;
   if (module.factory()->createInstance(cls->cid, Vst::IComponent_iid, &obj) != kResultOk || !obj) {
     error = "the factory cannot create " + cls->name;

@@ -2,9 +2,13 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
+#include <X11/extensions/Xcomposite.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstring>
 
@@ -37,24 +41,34 @@ unsigned Channel(unsigned long pixel, unsigned long mask) {
 
 }  // namespace
 
+XDisplay* OpenDisplay() {
+  for (int attempt = 0;; ++attempt) {
+    if (Display* d = XOpenDisplay(nullptr)) return d;
+    if (!std::getenv("DISPLAY") || attempt == 200) return nullptr;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
 std::unique_ptr<ParentWindow> ParentWindow::Create(int width, int height, std::string& error, const char* title) {
   InstallErrorTrap();
   std::unique_ptr<ParentWindow> w(new ParentWindow);
-  // A server that has just dropped many connections may refuse a new one for a moment.
-  for (int attempt = 0; attempt < 10 && !w->display_; ++attempt) {
-    if (attempt > 0) usleep(10000);
-    w->display_ = XOpenDisplay(nullptr);
-  }
+  w->display_ = OpenDisplay();
   if (!w->display_) {
     error = "cannot open the X display (is DISPLAY set?)";
     return nullptr;
   }
   Display* d = w->display_;
   const int screen = DefaultScreen(d);
-  w->window_ = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(width > 0 ? width : 1),
-                                   static_cast<unsigned>(height > 0 ? height : 1), 0, BlackPixel(d, screen),
-                                   BlackPixel(d, screen));
+  width = width > 0 ? width : 1;
+  height = height > 0 ? height : 1;
+  // In the screen's far corner: clear of windows that others open at the origin of a shared display.
+  const int x = std::max(0, DisplayWidth(d, screen) - width), y = std::max(0, DisplayHeight(d, screen) - height);
+  w->window_ = XCreateSimpleWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 0, BlackPixel(d, screen), BlackPixel(d, screen));
   XStoreName(d, w->window_, title);
+  // Kept off screen as well, so that a capture shows the window even where others cover it.
+  int eventBase = 0, errorBase = 0;
+  if (XCompositeQueryExtension(d, &eventBase, &errorBase)) XCompositeRedirectWindow(d, w->window_, CompositeRedirectAutomatic);
   XSelectInput(d, w->window_, StructureNotifyMask);
   XMapWindow(d, w->window_);
   for (XEvent e;;) {  // viewable before anything embeds into it or captures it

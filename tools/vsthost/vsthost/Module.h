@@ -4,6 +4,8 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/base/smartpointer.h>
 
+#include "vsthost/HostObjects.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,8 @@ class Module {
   Module& operator=(const Module&) = delete;
 
   Steinberg::IPluginFactory* factory() const { return factory_.get(); }
+  // The host context of every instance of the module.
+  HostApplication& host() const { return *host_; }
   const std::string& libraryPath() const { return libraryPath_; }
   FactoryInfo factoryInfo() const;
   std::vector<ClassInfo> classes() const;
@@ -47,6 +51,7 @@ class Module {
   void* handle_ = nullptr;
   bool entered_ = false;
   std::string libraryPath_;
+  Steinberg::IPtr<HostApplication> host_;
   Steinberg::IPtr<Steinberg::IPluginFactory> factory_;
 };
 

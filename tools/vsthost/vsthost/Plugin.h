@@ -135,7 +135,7 @@ class Plugin {
   }
 
  private:
-  Plugin();
+  explicit Plugin(Module& module);
   bool createController(Module& module, const ClassInfo& cls, std::string& error);
   void connect();
   void prepareBuffers();

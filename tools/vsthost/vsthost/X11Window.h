@@ -16,6 +16,10 @@ namespace vsthost {
 using XDisplay = _XDisplay;
 using XWindowId = unsigned long;
 
+// XOpenDisplay(nullptr), tried again for up to two seconds: a busy server's queue of new connections
+// fills up, and Xlib then fails at once (EAGAIN).
+XDisplay* OpenDisplay();
+
 class ParentWindow {
  public:
   // Opens a connection to $DISPLAY and maps a window of the size; null with a reason on failure.

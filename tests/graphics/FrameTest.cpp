@@ -1,0 +1,114 @@
+// The frame step: every control's IsDirty is asked each frame, only what is dirty is redrawn, and a
+// frame with nothing dirty draws nothing.
+#include "GraphicsTestSupport.h"
+#include "IControls.h"
+
+namespace graphics_test
+{
+namespace
+{
+class CountingControl : public ProbeControl
+{
+public:
+  CountingControl(const IRECT& r, const IColor& c) : ProbeControl(r, c, nullptr) {}
+  bool IsDirty() override
+  {
+    ++polls;
+    return ProbeControl::IsDirty() || forceDirty;
+  }
+  int polls = 0;
+  bool forceDirty = false;
+};
+
+struct Frame
+{
+  TestDelegate dlg;
+  IGraphics g{dlg, 300, 100};
+  CountingControl* a = Add(IRECT(0, 0, 100, 100), IColor(255, 200, 0, 0));
+  CountingControl* b = Add(IRECT(100, 0, 200, 100), IColor(255, 0, 200, 0));
+  CountingControl* c = Add(IRECT(200, 0, 300, 100), IColor(255, 0, 0, 200));
+
+  CountingControl* Add(const IRECT& r, const IColor& color)
+  {
+    auto* ctl = new CountingControl(r, color);
+    g.AttachControl(ctl);
+    return ctl;
+  }
+};
+} // namespace
+
+TEST(Frame, NothingDirtyDrawsNothingButStillAsksEveryControl)
+{
+  Frame f;
+  ASSERT_TRUE(f.g.DrawFrame());
+  EXPECT_EQ(f.g.NControlsDrawnLastFrame(), 3);
+  const int draws = f.a->draws + f.b->draws + f.c->draws;
+  EXPECT_FALSE(f.g.DrawFrame());
+  EXPECT_EQ(f.g.NControlsDrawnLastFrame(), 0);
+  EXPECT_EQ(f.a->draws + f.b->draws + f.c->draws, draws);
+  EXPECT_EQ(f.a->polls, 2);
+  EXPECT_EQ(f.c->polls, 2);
+  f.a->forceDirty = true; // asked even when an earlier control is already dirty
+  EXPECT_TRUE(f.g.DrawFrame());
+  EXPECT_EQ(f.c->polls, 3);
+}
+
+TEST(Frame, OnlyTheDirtyRegionIsRedrawn)
+{
+  Frame f;
+  f.g.DrawFrame();
+  f.b->mColor = COLOR_WHITE;
+  f.b->SetDirty(false);
+  IRECT px;
+  ASSERT_TRUE(f.g.DrawFrame(&px));
+  EXPECT_EQ(f.g.NControlsDrawnLastFrame(), 1);
+  EXPECT_EQ(px, IRECT(100, 0, 200, 100));
+  EXPECT_TRUE(Near(PixelAt(f.g, 150, 50), COLOR_WHITE));
+  EXPECT_TRUE(Near(PixelAt(f.g, 50, 50), IColor(255, 200, 0, 0)));
+}
+
+TEST(Frame, HidingRedrawsWhatIsBelow)
+{
+  Frame f;
+  auto* cover = f.Add(IRECT(50, 0, 250, 100), COLOR_WHITE);
+  f.g.DrawFrame();
+  EXPECT_TRUE(Near(PixelAt(f.g, 150, 50), COLOR_WHITE));
+  cover->Hide(true);
+  ASSERT_TRUE(f.g.DrawFrame());
+  EXPECT_TRUE(Near(PixelAt(f.g, 150, 50), IColor(255, 0, 200, 0)));
+  EXPECT_FALSE(cover->IsHit(150, 50) && f.g.GetMouseControl(150, 50) == cover);
+}
+
+TEST(Frame, MovingAControlRedrawsTheAreaItLeft)
+{
+  Frame f;
+  auto* mover = f.Add(IRECT(10, 10, 40, 40), COLOR_WHITE);
+  f.g.DrawFrame();
+  mover->SetTargetAndDrawRECTs(IRECT(110, 10, 140, 40));
+  ASSERT_TRUE(f.g.DrawFrame());
+  EXPECT_TRUE(Near(PixelAt(f.g, 20, 20), IColor(255, 200, 0, 0)));
+  EXPECT_TRUE(Near(PixelAt(f.g, 120, 20), COLOR_WHITE));
+}
+
+TEST(Frame, AControlDirtiedWhileDrawingIsDrawnInTheNextFrame)
+{
+  struct SelfDirty : ProbeControl
+  {
+    using ProbeControl::ProbeControl;
+    void Draw(IGraphics& g) override
+    {
+      ProbeControl::Draw(g);
+      if (draws == 1)
+        SetDirty(false);
+    }
+  };
+  TestDelegate dlg;
+  IGraphics g(dlg, 100, 100);
+  auto* c = new SelfDirty(IRECT(0, 0, 100, 100), COLOR_GRAY, nullptr);
+  g.AttachControl(c);
+  EXPECT_TRUE(g.DrawFrame());
+  EXPECT_TRUE(g.DrawFrame());
+  EXPECT_FALSE(g.DrawFrame());
+  EXPECT_EQ(c->draws, 2);
+}
+} // namespace graphics_test
