@@ -67,6 +67,7 @@ protected:
     mEditor = vsthost::EditorSession::Attach(view, error);
     view->release();
     ASSERT_TRUE(mEditor) << error;
+    skelvane_test::MoveToOrigin(XDisplay(), mEditor->window().id()); // where the pointer can reach it all
     Run(100);
     mHandler->clear();
   }

@@ -84,6 +84,7 @@ protected:
     std::string error;
     mEditor = vsthost::EditorSession::Open(mPlugin->controller(), error);
     ASSERT_TRUE(mEditor) << error;
+    skelvane_test::MoveToOrigin(XDisplay(), mEditor->window().id()); // where the pointer can reach it all
     Run(100);
   }
   void Run(int ms) { mEditor->runLoop().runFor(ms); }
