@@ -70,7 +70,7 @@ protected:
     ASSERT_TRUE(mModule) << error;
     mPlugin = vsthost::Plugin::Create(*mModule, nullptr, error);
     ASSERT_TRUE(mPlugin) << error;
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
   }
   void TearDown() override
   {
@@ -84,6 +84,7 @@ protected:
     std::string error;
     mEditor = vsthost::EditorSession::Open(mPlugin->controller(), error);
     ASSERT_TRUE(mEditor) << error;
+    skelvane_test::MoveToOrigin(XDisplay(), mEditor->window().id()); // where the pointer can reach it all
     Run(100);
   }
   void Run(int ms) { mEditor->runLoop().runFor(ms); }
@@ -236,8 +237,9 @@ TEST_F(EditorView, OpeningAndClosingFiftyTimesLeavesNothingBehind)
   for (int i = 0; i < 50; ++i)
   {
     if (!mEditor)
-      Open();
-    ASSERT_TRUE(mEditor);
+    {
+      ASSERT_NO_FATAL_FAILURE(Open());
+    }
     vsthost::RunLoop& loop = mEditor->runLoop();
     EXPECT_EQ(loop.eventHandlerCount(), 1u);
     EXPECT_EQ(loop.timerCount(), 2u);
@@ -263,7 +265,7 @@ TEST_F(EditorView, RefusesAParentThatDoesNotExist)
   EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
   EXPECT_EQ(view->removed(), kResultFalse);
   view->release();
-  Open(); // and the editor opens again afterwards
+  ASSERT_NO_FATAL_FAILURE(Open()); // and the editor opens again afterwards
   EXPECT_EQ(mEditor->window().children().size(), 1u);
 }
 } // namespace
