@@ -18,10 +18,11 @@ DECLARE_CLASS_IID(IGainReductionInfo, 0x8E3C292C, 0x95924F9D, 0xB2590B1E, 0x100E
 class IReaperHostApplication : public FUnknown
 {
 public:
-  // With 1: the track that holds this instance, or null.
-  virtual void* PLUGIN_API getReaperParent(uint32 w) = 0;
+  // The slots stand in the host's order: a swap would call the other method.
   // A function of REAPER's API by name, or null.
   virtual void* PLUGIN_API getReaperApi(CStringA funcname) = 0;
+  // With 1: the track that holds this instance, or null.
+  virtual void* PLUGIN_API getReaperParent(uint32 w) = 0;
   static const FUID iid;
 };
 DECLARE_CLASS_IID(IReaperHostApplication, 0x79655E36, 0x77EE4267, 0xA573FEF7, 0x4912C27C)

@@ -144,14 +144,15 @@ TEST_F(HostExtensionsTest, OtherInterfacesStillAnswered)
   EXPECT_EQ(mPlugin->queryInterface(Vst::IUnitData::iid, &obj), kNoInterface);
 }
 
-// A host context that offers REAPER's extension with only two of its functions.
-class FakeReaper : public IReaperHostApplication
+// A host context that offers REAPER's extension with only two of its functions. It declares the
+// interface itself, in the slot order of REAPER's published header, so that the plug-in's declaration
+// has to match it.
+class FakeReaper : public FUnknown
 {
 public:
   static bool GetName(MediaTrack*, const char*, char*, bool) { return false; }
   static double GetValue(MediaTrack*, const char*) { return 0.; }
-  void* PLUGIN_API getReaperParent(uint32) override { return nullptr; }
-  void* PLUGIN_API getReaperApi(CStringA name) override
+  virtual void* PLUGIN_API getReaperApi(CStringA name)
   {
     asked.push_back(name);
     if (std::string(name) == "GetSetMediaTrackInfo_String")
@@ -160,6 +161,12 @@ public:
       return reinterpret_cast<void*>(&GetValue);
     return nullptr;
   }
+  virtual void* PLUGIN_API getReaperParent(uint32)
+  {
+    ++parentCalls;
+    return nullptr;
+  }
+  virtual void* PLUGIN_API reaperExtended(uint32, void*, void*, void*) { return nullptr; }
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
     if (FUnknownPrivate::iidEqual(iid, IReaperHostApplication::iid) ||
@@ -175,6 +182,7 @@ public:
   uint32 PLUGIN_API addRef() override { return ++refs; }
   uint32 PLUGIN_API release() override { return --refs; }
   std::vector<std::string> asked;
+  int parentCalls = 0;
   int refs = 1;
 };
 
@@ -185,6 +193,7 @@ TEST_F(HostExtensionsTest, InitializeFindsReapersExtensionOrWorksWithout)
   EXPECT_TRUE(mPlugin->HasReaperHost());
   EXPECT_EQ(reaper.asked, (std::vector<std::string>{"GetSetMediaTrackInfo_String", "GetMediaTrackInfo_Value",
                                                     "ColorFromNative"}));
+  EXPECT_EQ(reaper.parentCalls, 0) << "the names went to getReaperApi, not to another slot";
   mPlugin->terminate();
   EXPECT_EQ(reaper.refs, 1) << "the extension is borrowed, not kept referenced";
 
