@@ -132,6 +132,8 @@ void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool
   }
   if (mFlags & kFlagNegateDisplay)
     v = -v;
+  if (mDisplayPrecision == 0)
+    v = std::round(v); // halves away from zero; the fixed format would round them to even
   std::string text = FormatFixed(v, mDisplayPrecision);
   // A value that prints as zero (also -0.0) shows no sign at all.
   const bool printsZero = text.find_first_not_of("-0.") == std::string::npos;
