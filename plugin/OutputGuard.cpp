@@ -11,9 +11,11 @@ void OutputGuard::Size(int channels, int frames)
 {
   if (channels == maxChannels && frames == maxFrames)
     return;
+  // Allocate first: when that fails the guard keeps its old shape and buffer.
+  std::vector<double> resized(static_cast<size_t>(channels) * static_cast<size_t>(frames), 0.);
+  buffer.swap(resized);
   maxChannels = channels;
   maxFrames = frames;
-  buffer.assign(static_cast<size_t>(channels) * static_cast<size_t>(frames), 0.);
   capturedChannels = 0;
   capturedFrames = 0;
 }

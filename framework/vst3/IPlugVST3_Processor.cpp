@@ -61,11 +61,25 @@ tresult PLUGIN_API IPlugVST3::setActive(TBool state)
   return Guard(
       [&]() -> tresult
       {
-        if (state && !isActive())
+        if ((state != 0) == isActive())
+          return kResultOk; // a repeated call never resets under a running block
+        const auto reset = [this]
+        {
+          SetSampleRateAndBlockSize(processSetup.sampleRate, processSetup.maxSamplesPerBlock);
+          OnReset();
+        };
+        if (state)
+        {
+          // Activation comes last: a set-up that fails (memory) leaves the instance inactive.
           SizeConversionBuffers();
-        SingleComponentEffect::setActive(state);
-        SetSampleRateAndBlockSize(processSetup.sampleRate, processSetup.maxSamplesPerBlock);
-        OnReset();
+          reset();
+          SingleComponentEffect::setActive(true);
+        }
+        else
+        {
+          SingleComponentEffect::setActive(false);
+          reset();
+        }
         return kResultOk;
       });
 }

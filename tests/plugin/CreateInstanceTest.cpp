@@ -56,3 +56,37 @@ TEST(CreateInstance, AnExceptionDuringConstructionGivesNull)
   ASSERT_NE(instance, nullptr);
   instance->release();
 }
+
+TEST(CreateInstance, AFailedActivationLeavesTheInstanceInactive)
+{
+  using namespace Steinberg;
+  TempDataHome home;
+  Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample64, 4096, 48000.};
+  int failures = 0;
+  for (long failAt = 1;; ++failAt)
+  {
+    auto* plugin = new skelvane::Skelvane(iplug::InstanceInfo{});
+    ASSERT_EQ(plugin->initialize(nullptr), kResultOk);
+    ASSERT_EQ(plugin->setupProcessing(setup), kResultOk);
+    gCount = 0;
+    gFailAt = failAt;
+    const tresult result = plugin->setActive(true);
+    gFailAt = 0;
+    const skelvane::OutputGuard& guard = plugin->GetOutputGuard();
+    EXPECT_EQ(guard.buffer.size(), static_cast<size_t>(guard.maxChannels) * guard.maxFrames) << failAt;
+    const bool active = plugin->isActive();
+    plugin->setActive(false);
+    plugin->terminate();
+    plugin->release();
+    if (result == kResultOk)
+    {
+      EXPECT_TRUE(active);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(result, kOutOfMemory) << failAt;
+    EXPECT_FALSE(active) << "allocation " << failAt;
+    ASSERT_LT(failAt, 1000) << "activation never succeeded";
+  }
+  EXPECT_GE(failures, 6) << "the conversion buffers, the meter scratch and the guard";
+}
