@@ -129,10 +129,13 @@ int Skelvane::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
       mRebuildEditor.store(true);
   }
   ApplyStateSize(state.width, state.height);
+  // Each parameter is written once, so that a block processed meanwhile never sees a default in between.
   for (int i = 0; i < kNumParams; ++i)
-    GetParam(i)->SetToDefault();
-  for (size_t k = 0; k < state.values.size(); ++k)
-    GetParam(static_cast<int>(k))->Set(state.values[k]);
+  {
+    iplug::IParam* param = GetParam(i);
+    const auto k = static_cast<size_t>(i);
+    param->Set(k < state.values.size() ? state.values[k] : param->GetDefault());
+  }
   {
     std::lock_guard lock(mPresetMutex);
     mPresetName = state.name;

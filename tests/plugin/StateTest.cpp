@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 
 #include "TestSupport.h"
 
@@ -265,4 +266,25 @@ TEST_F(StateTest, RandomBytesNeverCrash)
   }
   EXPECT_EQ(mPlugin->UnserializeState(IByteChunk(), 0), -1);
   EXPECT_EQ(mPlugin->UnserializeState(IByteChunk(), -5), -1);
+}
+
+TEST_F(StateTest, ARestoreNeverShowsTheAudioThreadADefaultInBetween)
+{
+  StateBuilder b;
+  b.Header(2, "", kNumParams).Int(0).Int(0).Int(0);
+  ASSERT_GT(mPlugin->UnserializeState(b.chunk, 0), 0);
+  std::atomic<bool> done{false};
+  std::atomic<long> defaultsSeen{0};
+  std::thread audio(
+      [&]
+      {
+        while (!done.load())
+          if (mPlugin->GetParam(kDrive)->Value() != StateBuilder::ValueFor(kDrive))
+            defaultsSeen.fetch_add(1);
+      });
+  for (int i = 0; i < 3000; ++i)
+    mPlugin->UnserializeState(b.chunk, 0);
+  done = true;
+  audio.join();
+  EXPECT_EQ(defaultsSeen.load(), 0) << "each value is replaced once, by the value of the state";
 }
