@@ -34,7 +34,7 @@ IPlugBase::IPlugBase(const Config& config, const InstanceInfo&)
       mPluginName(config.pluginName ? config.pluginName : ""),
       mProductName(config.productName ? config.productName : ""),
       mMfrName(config.mfrName ? config.mfrName : ""), mIOConfigs(ParseChannelIO(config.channelIOStr)),
-      mParamChangesForUI(std::max(256, 4 * config.nParams))
+      mParamChangedForUI(new std::atomic<bool>[static_cast<size_t>(std::max(0, config.nParams))]())
 {
   mConfig.channelIOStr = nullptr; // parsed above; the text may not outlive the call
   mConfig.pluginName = mConfig.productName = mConfig.mfrName = nullptr;
@@ -128,14 +128,12 @@ void IPlugBase::OnIdleTimer()
   if (mIdleStopped)
     return;
   mLastIdle = std::chrono::steady_clock::now();
-  int paramIdx = 0;
-  while (mParamChangesForUI.Pop(paramIdx))
+  for (int paramIdx = 0; paramIdx < NParams(); ++paramIdx)
   {
-    if (const IParam* param = GetParam(paramIdx))
-    {
-      SendParameterValueFromDelegate(paramIdx, param->GetNormalized(), true);
-      OnParamChangeUI(paramIdx, kHost);
-    }
+    if (!mParamChangedForUI[static_cast<size_t>(paramIdx)].exchange(false, std::memory_order_acq_rel))
+      continue;
+    SendParameterValueFromDelegate(paramIdx, GetParam(paramIdx)->GetNormalized(), true);
+    OnParamChangeUI(paramIdx, kHost);
   }
   OnIdle();
 }

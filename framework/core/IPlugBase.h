@@ -4,6 +4,7 @@
 // A format wrapper (IPlugVST3) derives from it and drives it from the host's calls.
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,7 +12,6 @@
 #include "IByteChunk.h"
 #include "IEditorDelegate.h"
 #include "IPlugConstants.h"
-#include "IPlugQueue.h"
 
 namespace iplug
 {
@@ -144,8 +144,13 @@ public:
   void StopIdleTick() { mIdleStopped = true; }
 
 protected:
-  // [audio-thread] Queues a parameter index for OnParamChangeUI at the next tick.
-  void QueueParamChangeForUI(int paramIdx) { mParamChangesForUI.Push(paramIdx); }
+  // [audio-thread] Marks a parameter for OnParamChangeUI at the next tick (changes between two ticks
+  // make one notice; none is ever dropped).
+  void QueueParamChangeForUI(int paramIdx)
+  {
+    if (paramIdx >= 0 && paramIdx < NParams())
+      mParamChangedForUI[static_cast<size_t>(paramIdx)].store(true, std::memory_order_release);
+  }
   void SetHostName(std::string name) { mHostName = std::move(name); }
 
 private:
@@ -157,7 +162,7 @@ private:
   int mInConnected = 0;
   int mOutConnected = 0;
   std::atomic<bool> mBypassed{false};
-  IPlugQueue<int> mParamChangesForUI;
+  std::unique_ptr<std::atomic<bool>[]> mParamChangedForUI; // one flag per parameter
   bool mViewAttached = false;
   bool mIdleStopped = false;
   std::chrono::steady_clock::time_point mLastIdle{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -11,10 +12,10 @@ using namespace Steinberg;
 
 namespace
 {
-iplug::Config OneParamConfig()
+iplug::Config TwoParamConfig()
 {
   iplug::Config config;
-  config.nParams = 1;
+  config.nParams = 2;
   config.channelIOStr = "2-2";
   return config;
 }
@@ -23,9 +24,10 @@ iplug::Config OneParamConfig()
 class TickPlugin final : public iplug::IPlugVST3
 {
 public:
-  TickPlugin() : iplug::IPlugVST3(OneParamConfig(), {})
+  TickPlugin() : iplug::IPlugVST3(TwoParamConfig(), {})
   {
     GetParam(0)->InitDouble("Gain", 0., -1., 1., 0.01);
+    GetParam(1)->InitDouble("Pan", 0., -1., 1., 0.01);
   }
   void OnIdle() override { ++idles; }
   void OnParamChangeUI(int paramIdx, iplug::EParamSource source) override
@@ -110,5 +112,34 @@ TEST_F(IdleTick, AudioThreadChangesReachTheEditorSideAtTheNextTick)
   EXPECT_EQ(mPlugin->changes[0], std::make_pair(0, iplug::kHost));
   mPlugin->OnIdleTimer();
   EXPECT_EQ(mPlugin->changes.size(), 1u);
+  mPlugin->setActive(false);
+}
+
+TEST_F(IdleTick, ManyBlocksBetweenTwoTicksLoseNoParameter)
+{
+  Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 64, 48000.};
+  ASSERT_EQ(mPlugin->setupProcessing(setup), kResultOk);
+  ASSERT_EQ(mPlugin->setActive(true), kResultOk);
+  vsthost::ParameterChanges changes(4, 4);
+  Vst::ProcessData data;
+  data.numSamples = 64;
+  data.inputParameterChanges = &changes;
+  std::thread audio(
+      [&]
+      {
+        for (int block = 0; block < 1000; ++block)
+        {
+          changes.clear();
+          changes.add(0, 0, (block % 100) / 100.);
+          if (block == 999)
+            changes.add(1, 0, 0.25);
+          mPlugin->process(data);
+        }
+      });
+  audio.join();
+  mPlugin->OnIdleTimer();
+  const auto sawPan = std::count(mPlugin->changes.begin(), mPlugin->changes.end(), std::make_pair(1, iplug::kHost));
+  EXPECT_EQ(sawPan, 1) << "the last block's change reaches the editor side";
+  EXPECT_LE(mPlugin->changes.size(), 2u) << "one notice per changed parameter and tick";
   mPlugin->setActive(false);
 }
