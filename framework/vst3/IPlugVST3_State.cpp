@@ -33,8 +33,9 @@ bool IPlugVST3::ReadStream(IBStream* stream, IByteChunk& chunk)
   for (;;)
   {
     int32 read = 0;
-    if (stream->read(buffer, sizeof(buffer), &read) != kResultOk || read < 0)
-      return false;
+    if (stream->read(buffer, sizeof(buffer), &read) != kResultOk || read < 0 ||
+        read > static_cast<int32>(sizeof(buffer)))
+      return false; // a count beyond what was asked for would read past the buffer
     if (read == 0)
       return true;
     if (chunk.Size() + read > kMaxStateBytes || chunk.PutBytes(buffer, read) <= 0)

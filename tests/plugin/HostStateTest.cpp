@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 
 #include "HostSupport.h"
+#include "pluginterfaces/base/ibstream.h"
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -141,4 +143,39 @@ TEST_F(HostState, LegacyPlainValuesAreAccepted)
   ASSERT_EQ(P().loadComponentState(legacy.data(), legacy.size()), kResultOk);
   EXPECT_EQ(P().displayText(Id("Drive"), P().normalized(Id("Drive"))), "+12.0");
   EXPECT_EQ(P().displayText(Id("Mix"), P().normalized(Id("Mix"))), "30");
+}
+
+// A host stream that reports more bytes than it was asked for.
+class OverreportingStream : public IBStream
+{
+public:
+  explicit OverreportingStream(Bytes state) : mState(std::move(state)) {}
+  tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
+  {
+    const int32 n = std::min<int32>(numBytes, static_cast<int32>(mState.size()));
+    std::memcpy(buffer, mState.data(), static_cast<size_t>(n));
+    mState.clear();
+    if (numBytesRead)
+      *numBytesRead = n > 0 ? numBytes + 100 : 0;
+    return kResultOk;
+  }
+  tresult PLUGIN_API write(void*, int32, int32*) override { return kResultFalse; }
+  tresult PLUGIN_API seek(int64, int32, int64*) override { return kResultFalse; }
+  tresult PLUGIN_API tell(int64*) override { return kResultFalse; }
+  tresult PLUGIN_API queryInterface(const TUID, void**) override { return kNoInterface; }
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
+
+private:
+  Bytes mState;
+};
+
+TEST_F(HostState, AStreamThatReportsMoreThanItWasAskedIsRefused)
+{
+  ASSERT_EQ(P().setNormalized(Id("Mix"), 0.3), kResultOk);
+  const Bytes good = Save();
+  ASSERT_EQ(P().setNormalized(Id("Mix"), 0.9), kResultOk);
+  OverreportingStream stream(good);
+  EXPECT_EQ(P().component()->setState(&stream), kResultFalse);
+  EXPECT_DOUBLE_EQ(P().normalized(Id("Mix")), 0.9);
 }
