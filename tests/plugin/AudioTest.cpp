@@ -2,6 +2,7 @@
 #include <limits>
 #include <xmmintrin.h>
 
+#include "RecordingDelegate.h"
 #include "TestSupport.h"
 
 using namespace skelvane;
@@ -249,4 +250,51 @@ TEST_F(AudioTest, EngineSettingsFromParameters)
   EXPECT_TRUE(s.distortion && s.saturation && s.warmth);
   EXPECT_EQ(s.mix, 0.25);
   EXPECT_TRUE(s.limitMode);
+}
+
+TEST_F(AudioTest, FeedMeterSendsTheChannelMeanTimesGain)
+{
+  struct Case
+  {
+    const char* what;
+    bool prepared;
+    int nChans, frames;
+    double gain;
+    float expectedPeak; // channel 0 holds 0.5, channel 1 holds 0.25
+  };
+  const Case cases[] = {
+      {"one channel, gain 1", true, 1, kBlock, 1., 0.5f},
+      {"one channel, gain 2", true, 1, kBlock, 2., 1.f},
+      {"two channels: their mean", true, 2, kBlock, 1., 0.375f},
+      {"two channels, gain 0.5", true, 2, kBlock, 0.5, 0.1875f},
+      {"longer than prepared: channel 0 as it is", true, 2, 2 * kBlock, 2., 0.5f},
+      {"before the first reset: channel 0 as it is", false, 2, kBlock, 2., 0.5f},
+  };
+  for (const Case& c : cases)
+  {
+    Instance p = MakeInstance();
+    if (c.prepared)
+      Prepare(*p);
+    std::vector<double> left(static_cast<size_t>(c.frames), 0.5), right(static_cast<size_t>(c.frames), 0.25);
+    double* channels[] = {left.data(), right.data()};
+    iplug::IPeakAvgSender<1> sender(-90., true, 1.f, 0.f, 0.f, 0.f); // a window of 48 frames, no ballistics
+    sender.Reset(48000.);
+    p->FeedMeter(sender, channels, c.nChans, c.frames, kCtrlTagInputMeter, c.gain);
+    RecordingDelegate dlg;
+    dlg.OpenEditor();
+    sender.TransmitData(dlg);
+    const auto data = dlg.SenderData<1>();
+    ASSERT_FALSE(data.empty()) << c.what;
+    EXPECT_EQ(dlg.messages[0].ctrlTag, kCtrlTagInputMeter);
+    EXPECT_FLOAT_EQ(data.back().vals[0].first, c.expectedPeak) << c.what;
+  }
+  iplug::IPeakAvgSender<1> sender;
+  std::vector<double> x(kBlock, 0.5);
+  double* channels[] = {x.data()};
+  mPlugin->FeedMeter(sender, channels, 0, kBlock, kCtrlTagInputMeter, 1.);
+  mPlugin->FeedMeter(sender, channels, 1, 0, kCtrlTagInputMeter, 1.);
+  RecordingDelegate dlg;
+  dlg.OpenEditor();
+  sender.TransmitData(dlg);
+  EXPECT_TRUE(dlg.messages.empty()) << "no channel or no frame: nothing is fed";
 }
