@@ -1,44 +1,24 @@
-// Process and ApplySettings never allocate, at any setting: every heap allocation of this test
-// binary is counted while the engine runs.
+// Process and ApplySettings never allocate, at any setting: every heap allocation of the engine's
+// thread is counted while it runs (not under AddressSanitizer, which brings its own allocator).
 #include "CompressorEngine.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <limits>
 #include <memory>
-#include <new>
 
-// g++ 12 pairs the inlined malloc in operator new with the free in operator delete and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#include "ReplacedNew.h"
 
 namespace
 {
 std::atomic<long> gAllocations{0};
-std::atomic<bool> gCounting{false};
+void CountAllocation()
+{
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
-
-// AddressSanitizer brings its own allocator; under it the count is not taken.
-#ifndef __SANITIZE_ADDRESS__
-void* operator new(std::size_t size)
-{
-  if (gCounting.load(std::memory_order_relaxed))
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-  std::free(p);
-}
-#endif
 
 namespace skelvane
 {
@@ -59,7 +39,7 @@ TEST(CompressorEngine, ProcessAndApplySettingsNeverAllocate)
 
   EngineSettings s;
   gAllocations = 0;
-  gCounting = true;
+  testsupport::tBeforeAllocation = CountAllocation;
   for (int step = 0; step < 400; ++step)
   {
     // Walk through the switches and knobs so that every crossfade, mapping and path runs.
@@ -82,7 +62,7 @@ TEST(CompressorEngine, ProcessAndApplySettingsNeverAllocate)
     e->ApplySettings(s);
     e->Process(in.get(), out.get(), 3, 200);
   }
-  gCounting = false;
+  testsupport::tBeforeAllocation = nullptr;
   EXPECT_EQ(gAllocations.load(), 0);
 }
 } // namespace

@@ -1,10 +1,7 @@
 // Construction that fails part-way (memory exhaustion) must not cross into the host.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "ReplacedNew.h"
 #include "Skelvane.h"
 #include "TempDataHome.h"
 
@@ -13,27 +10,16 @@ namespace
 // While armed, the allocation with this number (counting from 1) throws.
 thread_local long gFailAt = 0;
 thread_local long gCount = 0;
-} // namespace
-
-void* operator new(std::size_t size)
+void FailTheChosenAllocation()
 {
   if (gFailAt > 0 && ++gCount == gFailAt)
     throw std::bad_alloc();
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept
-{
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-  std::free(p);
-}
+} // namespace
 
 TEST(CreateInstance, AnExceptionDuringConstructionGivesNull)
 {
+  testsupport::tBeforeAllocation = FailTheChosenAllocation;
   TempDataHome home;
   int failures = 0;
   for (long failAt = 1;; ++failAt)
@@ -60,6 +46,7 @@ TEST(CreateInstance, AnExceptionDuringConstructionGivesNull)
 TEST(CreateInstance, AFailedActivationLeavesTheInstanceInactive)
 {
   using namespace Steinberg;
+  testsupport::tBeforeAllocation = FailTheChosenAllocation;
   TempDataHome home;
   Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample64, 4096, 48000.};
   int failures = 0;

@@ -1,43 +1,23 @@
 // The bundle's process calls never allocate: every heap allocation made on the audio thread is
-// counted (the bundle's operator new resolves to this binary's).
+// counted (the bundle's operator new resolves to this binary's). Not under AddressSanitizer, which
+// brings its own allocator.
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <thread>
 
 #include "HostSupport.h"
+#include "ReplacedNew.h"
 #include "pluginterfaces/vst/vstspeaker.h"
-
-// g++ 12 pairs the inlined malloc in operator new with the free in operator delete and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 namespace
 {
-thread_local bool tCounting = false;
 std::atomic<long> gAllocations{0};
+void CountAllocation()
+{
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
 } // namespace
-
-// AddressSanitizer brings its own allocator; under it the count is not taken.
-#ifndef __SANITIZE_ADDRESS__
-void* operator new(std::size_t size)
-{
-  if (tCounting)
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1))
-    return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-  std::free(p);
-}
-#endif
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -59,9 +39,9 @@ protected:
     std::thread audio(
         [&]
         {
-          tCounting = true;
+          testsupport::tBeforeAllocation = CountAllocation;
           body();
-          tCounting = false;
+          testsupport::tBeforeAllocation = nullptr;
         });
     audio.join();
     return gAllocations.load();
