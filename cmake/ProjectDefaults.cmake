@@ -1,6 +1,7 @@
 # Flags for the project's own targets: warnings are errors here, never in the SDK.
 function(skelvane_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # -Wrestrict is left out: g++ 12 reports false overlaps inside std::string at -O2 (GCC bug 105329).
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict)
   target_compile_features(${target} PUBLIC cxx_std_20)
   if(SKELVANE_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
@@ -8,11 +9,12 @@ function(skelvane_defaults target)
   endif()
 endfunction()
 
-# A GoogleTest executable of the project, discovered by CTest.
+# A GoogleTest executable of the project, discovered by CTest. PROPERTIES are extra CTest properties
+# of each test (for example RESOURCE_LOCK for tests that share the X server's pointer).
 function(skelvane_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   skelvane_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()

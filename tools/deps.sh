@@ -2,9 +2,9 @@
 # Installs the Debian packages that building, testing and benchmarking need (only the missing ones).
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-      juce-modules-source-data libsndfile1-dev libcurl4-openssl-dev openssl
+      juce-modules-source-data libsndfile1-dev libcurl4-openssl-dev libssl-dev openssl locales
       libcairo2-dev libfreetype-dev librsvg2-dev fonts-roboto-unhinted
-      libx11-dev libxtst-dev xvfb x11-apps imagemagick zam-plugins)
+      libx11-dev libxcomposite-dev libxtst-dev xvfb x11-apps imagemagick zam-plugins)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,5 +12,5 @@ args=(render "$HOME/.vst3/Skelvane.vst3" --out "$out" --set "Drive=12" --set "Pe
 [ $# -ge 1 ] && args+=(--in "$1")
 # The demo never touches the network: the update check is switched off for this run's data folder.
 data="$(mktemp -d)"; trap 'rm -rf "$data"' EXIT
-mkdir -p "$data/Hollowmere/Plug-ins" && touch "$data/Hollowmere/Plug-ins/updates-off"
+mkdir -p "$data/Hollowmere/Shared" && touch "$data/Hollowmere/Shared/updates-off"
 XDG_DATA_HOME="$data" build/tools/skelvane-host "${args[@]}"

@@ -1,0 +1,86 @@
+#pragma once
+// One editor's X11 child window, embedded into the host's window. It has its own connection to the
+// X server (the host polls its descriptor), shows a Cairo image surface (the editor's drawing, copied
+// with XPutImage, and again whenever the server asks for it), and turns X events into IWindowListener
+// calls. [ui-thread]
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+
+#include "WindowEvents.h"
+
+typedef struct _XDisplay Display;
+union _XEvent;
+
+namespace iplug
+{
+class X11EditorWindow
+{
+public:
+  // Opens a connection and creates a mapped child of `parent` (an X window ID) of width x height
+  // pixels. Returns null and fills `error` when there is no display or no such parent.
+  static std::unique_ptr<X11EditorWindow> Create(unsigned long parent, int width, int height,
+                                                 IWindowListener& listener, std::string& error);
+  ~X11EditorWindow();
+  X11EditorWindow(const X11EditorWindow&) = delete;
+  X11EditorWindow& operator=(const X11EditorWindow&) = delete;
+
+  unsigned long WindowId() const { return mWindow; }
+  unsigned long ParentId() const { return mParent; }
+  Display* GetDisplay() const { return mDisplay; }
+  // The connection's file descriptor, for the host's run loop.
+  int ConnectionFd() const;
+
+  // Handles every event that has arrived; call when the descriptor is readable and after drawing.
+  void ProcessEvents();
+
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  void Resize(int width, int height);
+
+  // The picture to show: a CAIRO_FORMAT_ARGB32 or RGB24 image surface whose pixel (0, 0) is the
+  // window's top left (a reference is held; null shows nothing).
+  void SetImage(cairo_surface_t* image);
+  // Copies a rectangle of the image to the window (clipped to both), then sends it to the server.
+  void Present(int x, int y, int width, int height);
+  void PresentAll() { Present(0, 0, mWidth, mHeight); }
+
+  void SetCursor(WindowCursor cursor);
+  WindowCursor GetCursor() const { return mCursor; }
+
+  // Keyboard focus for the text entry: taken while it is open, then given back to whoever had it.
+  void TakeKeyboardFocus();
+  void ReleaseKeyboardFocus();
+  bool HasKeyboardFocus() const;
+
+private:
+  X11EditorWindow(Display* display, IWindowListener& listener);
+  bool CreateWindow(unsigned long parent, int width, int height, std::string& error);
+  void Dispatch(_XEvent& event);
+  void OnButton(_XEvent& event, bool press);
+  void OnMotion(_XEvent& event);
+  void OnKey(_XEvent& event, bool press);
+  void ReportMouseOut();
+  void AddExposed(int x, int y, int width, int height);
+
+  Display* mDisplay;
+  IWindowListener& mListener;
+  unsigned long mParent = 0;
+  unsigned long mWindow = 0;
+  unsigned long mColormap = 0;
+  void* mVisual = nullptr;
+  void* mGC = nullptr;
+  bool mWindowGone = false; // the server destroyed it with the host's window
+  int mWidth = 0;
+  int mHeight = 0;
+  cairo_surface_t* mImage = nullptr;
+  unsigned long mCursors[14] = {};
+  WindowCursor mCursor = WindowCursor::kArrow;
+  unsigned long mFocusBefore = 0;
+  bool mFocusTaken = false;
+  bool mLeavePending = false; // the pointer left during a drag
+  bool mMouseOut = false;     // the listener was told that the mouse is out
+  int mExposeL = 0, mExposeT = 0, mExposeR = 0, mExposeB = 0;
+};
+} // namespace iplug

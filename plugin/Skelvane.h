@@ -1,0 +1,133 @@
+#pragma once
+// The plug-in: two compressor slots in series with auto gain, mix and meters, on the framework's
+// VST3 base. One object per insert.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ColorThemes.h"
+#include "CompressorEngine.h"
+#include "EngineSettings.h"
+#include "IGraphicsStructs.h"
+#include "HostExtensions.h"
+#include "IPlugVST3.h"
+#include "ISender.h"
+#include "OutputGuard.h"
+#include "SkelvaneConfig.h"
+#include "SkelvaneParams.h"
+#include "WDL_String.h"
+
+namespace skelvane
+{
+inline constexpr int32_t kStateMagic = 0x53565331; // "1SVS"
+inline constexpr int32_t kStateVersion = 2;
+inline constexpr int kThemeCount = kNumColorThemes;
+inline constexpr int kDefaultTheme = kDawColorTheme;
+
+class Skelvane final : public iplug::IPlugVST3, public Steinberg::IGainReductionInfo
+{
+public:
+  explicit Skelvane(const iplug::InstanceInfo& info);
+  ~Skelvane() override;
+
+  // Every parameter's plain value in index order.
+  std::vector<double> GetParamValues() const;
+  EngineSettings MakeEngineSettings() const;
+  // Feeds one block to a level meter as one channel (the channels' mean times gain).
+  void FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channels, int nChans, int nFrames,
+                 int ctrlTag, double gain);
+
+  // Framework plug-in
+  void OnParamChangeUI(int paramIdx, iplug::EParamSource source) override;
+  bool SerializeState(iplug::IByteChunk& chunk) override;
+  int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+  void OnIdle() override;
+  // Framework processor
+  void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
+  void OnReset() override;
+
+  // VST3
+  Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+  Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+  Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id,
+                                                      Steinberg::Vst::TChar* string,
+                                                      Steinberg::Vst::ParamValue& valueNormalized) override;
+  REFCOUNT_METHODS(iplug::IPlugVST3)
+  // IGainReductionInfo
+  double PLUGIN_API getGainReductionValueInDb() override;
+
+  // Read by the idle tick, the host query and tests.
+  float GetGrTotalDb() const { return mGrTotalDb.load(std::memory_order_relaxed); }
+  float GetAutoGainDb() const { return mAutoGainDb.load(std::memory_order_relaxed); }
+  int GetThemeIndex() const { return mThemeIndex.load(std::memory_order_relaxed); }
+  bool IsOutputGuardEnabled() const { return mOutputGuard.enabled; }
+  const OutputGuard& GetOutputGuard() const { return mOutputGuard; }
+  bool HasReaperHost() const { return mReaperHost != nullptr; }
+  std::string GetPresetName() const;
+
+  // Editor window (SkelvaneEditor.cpp). [ui-thread]
+  // The editor's graphics at the draw scale of the stored editor size (mMakeGraphicsFunc).
+  iplug::igraphics::IGraphics* MakeEditorGraphics();
+  bool ConstrainEditorResize(int& width, int& height) const override;
+  void OnParentWindowResize(int width, int height) override;
+  // The plug-in chooses a window scale (1.0 = 720 x 508 logical pixels); nothing without an editor.
+  void SetWindowScale(float scale);
+  float CurrentWindowScale() const;
+  void SelectTheme(int index);
+  // The current theme's accent; under "DAW color" the host track's colour when it has one.
+  iplug::igraphics::IColor GetAccentColor(int alpha) const;
+  // The host track's colour as 0xRRGGBB (REAPER's custom colour, else the VST3 channel colour).
+  std::optional<int> HostTrackColor() const;
+  // A rebuild of the editor is due at the next idle tick.
+  bool IsEditorRebuildPending() const { return mRebuildEditor.load(); }
+
+private:
+  struct ParsedState;
+  void InitParams();
+  void ApplyStateSize(int width, int height);
+  // The controls of the editor (mLayoutFunc).
+  void LayoutEditor(iplug::igraphics::IGraphics* ui);
+  // The platform window scale the size policy uses.
+  float PlatformScale() const;
+  void PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared);
+
+  float mScreenScale = 1.f;
+  std::unique_ptr<CompressorEngine> mEngine = std::make_unique<CompressorEngine>();
+  iplug::IPeakAvgSender<1> mInputMeterSender{-90., true, 5.f, 1.f, 100.f, 500.f};
+  iplug::IPeakAvgSender<1> mOutputMeterSender{-90., true, 5.f, 1.f, 100.f, 500.f};
+  std::vector<double> mMeterScratch;
+  std::atomic<float> mGrLeftPeak{0.f};
+  std::atomic<float> mGrHm3aPeak{0.f};
+  std::atomic<float> mGrTotalDb{0.f};
+  std::atomic<float> mAutoGainDb{0.f};
+  mutable std::mutex mPresetMutex;
+  std::string mPresetName;
+  bool mPresetIsFactory = false;
+  bool mLoadingFactoryPreset = false;
+  std::vector<double> mPresetSnapshot;
+  bool mPresetModified = false;
+  bool mPresetModifiedLoaded = false;
+  std::atomic<bool> mPresetSnapshotRequested{false};
+  std::optional<std::string> mPendingPresetSave;
+  int mSavedEditorWidth = 0;
+  int mSavedEditorHeight = 0;
+  OutputGuard mOutputGuard;
+  std::atomic<int> mThemeIndex{0};
+  std::atomic<bool> mRebuildEditor{false};
+  int mLaidOutOrder = -1;
+  int mLaidOutLeftModel = -1;
+  int mTrackColor = -1;
+  WDL_String mTrackTitle;
+  std::string mStatusText;
+  Steinberg::IReaperHostApplication* mReaperHost = nullptr;
+  GetSetMediaTrackInfo_StringFunc mGetSetMediaTrackInfo_String = nullptr;
+  GetMediaTrackInfo_ValueFunc mGetMediaTrackInfo_Value = nullptr;
+  ColorFromNativeFunc mColorFromNative = nullptr;
+};
+
+// The factory's create function: a new instance's IAudioProcessor, or null.
+Steinberg::FUnknown* CreatePluginInstance(void* context);
+} // namespace skelvane

@@ -1,0 +1,138 @@
+// The audio road: reset, block processing, the engine settings snapshot and the meter feed.
+#include <algorithm>
+#include <cmath>
+
+#include "ScopedFlushDenormals.h"
+#include "Skelvane.h"
+
+namespace skelvane
+{
+namespace
+{
+bool On(double v)
+{
+  return v >= 0.5;
+}
+bool Enabled(double bypass)
+{
+  return !(bypass >= 0.5);
+}
+int ChoiceIndex(double v, int maxIndex)
+{
+  if (!std::isfinite(v))
+    return 0;
+  return static_cast<int>(std::clamp(std::trunc(v), 0., static_cast<double>(maxIndex)));
+}
+bool IsIndexOne(double v)
+{
+  return std::isfinite(v) && std::trunc(v) == 1.;
+}
+
+void RaisePeak(std::atomic<float>& peak, double valueDb)
+{
+  const float v = static_cast<float>(valueDb);
+  float held = peak.load(std::memory_order_relaxed);
+  while (v > held && !peak.compare_exchange_weak(held, v, std::memory_order_relaxed))
+  {
+  }
+}
+} // namespace
+
+EngineSettings Skelvane::MakeEngineSettings() const
+{
+  double v[kNumParams];
+  for (int i = 0; i < kNumParams; ++i)
+    v[i] = mParams[static_cast<size_t>(i)]->Value();
+  EngineSettings s;
+  s.inputDb = v[kInput];
+  s.driveDb = v[kDrive];
+  s.ratio = ChoiceIndex(v[kRatio], 4);
+  s.attack = v[kAttack];
+  s.release = v[kRelease];
+  s.leftEnabled = Enabled(v[kLeftBypass]);
+  s.peakReduction = v[kPeakReduction];
+  s.hm3aEnabled = Enabled(v[kHm3aBypass]);
+  s.limitMode = IsIndexOne(v[kHm3aMode]);
+  s.hm3aFirst = IsIndexOne(v[kOrder]);
+  s.outputDb = v[kOutput];
+  s.active = Enabled(v[kBypass]);
+  s.autoGain = On(v[kAutoGain]);
+  s.leftIsHmDs = IsIndexOne(v[kLeftModel]);
+  s.hmDsRatio = ChoiceIndex(v[kHmDsRatio], 4);
+  s.hmDsDrive = v[kHmDsDrive];
+  s.hmDsAttack = v[kHmDsAttack];
+  s.hmDsRelease = v[kHmDsRelease];
+  s.distortion = On(v[kHmDsDistortion]);
+  s.saturation = On(v[kHmDsSaturation]);
+  s.warmth = On(v[kHmDsWarmth]);
+  s.mix = v[kMix] / 100.;
+  return s;
+}
+
+void Skelvane::OnReset()
+{
+  mEngine->Prepare(GetSampleRate());
+  mEngine->mGuardEnabled = mOutputGuard.enabled;
+  mInputMeterSender.Reset(GetSampleRate());
+  mOutputMeterSender.Reset(GetSampleRate());
+  const int frames = std::max(1, GetBlockSize());
+  mMeterScratch.resize(static_cast<size_t>(frames), 0.);
+  mOutputGuard.Size(MaxNInputChannels(), frames);
+}
+
+void Skelvane::FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channels, int nChans, int nFrames,
+                         int ctrlTag, double gain)
+{
+  if (nChans <= 0 || nFrames <= 0 || !channels)
+    return;
+  double* block = channels[0];
+  if (!(nChans == 1 && gain == 1.) && mMeterScratch.size() >= static_cast<size_t>(nFrames))
+  {
+    for (int i = 0; i < nFrames; ++i)
+    {
+      double sum = 0.;
+      for (int c = 0; c < nChans; ++c)
+        sum += channels[c][i];
+      mMeterScratch[static_cast<size_t>(i)] = sum * gain / nChans;
+    }
+    block = mMeterScratch.data();
+  }
+  sender.ProcessBlock(&block, nFrames, ctrlTag, 1, 0);
+}
+
+void Skelvane::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames)
+{
+  ScopedFlushDenormals flushDenormals;
+  const int nIn = NInChansConnected();
+  const int nOut = NOutChansConnected();
+  const int n = std::min(nIn, nOut);
+  mOutputGuard.Capture(inputs, nIn, nFrames);
+  const EngineSettings settings = MakeEngineSettings();
+  mEngine->ApplySettings(settings);
+  FeedMeter(mInputMeterSender, inputs, nIn, nFrames, kCtrlTagInputMeter,
+            settings.active ? std::pow(10., settings.inputDb / 20.) : 1.);
+  if (n >= 1)
+  {
+    mEngine->Process(inputs, outputs, n, nFrames);
+    for (int c = n; c < nOut; ++c)
+      std::copy(outputs[0], outputs[0] + nFrames, outputs[c]);
+  }
+  else
+    PassThroughChannels(inputs, nIn, outputs, nOut, nFrames);
+  if (mOutputGuard.enabled && !OutputIsFinite(outputs, nOut, nFrames))
+  {
+    mOutputGuard.Restore(outputs, nOut, nFrames);
+    mEngine->Reset();
+  }
+  FeedMeter(mOutputMeterSender, outputs, nOut, nFrames, kCtrlTagOutputMeter, 1.);
+  PublishGainReduction(mEngine->mGrLeftDb, mEngine->mGrHm3aDb, mEngine->mMakeupDb, n);
+}
+
+void Skelvane::PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared)
+{
+  RaisePeak(mGrLeftPeak, grLeftDb);
+  RaisePeak(mGrHm3aPeak, grHm3aDb);
+  mGrTotalDb.store(nShared >= 1 ? static_cast<float>(grHm3aDb + grLeftDb) : 0.f, std::memory_order_relaxed);
+  mAutoGainDb.store(static_cast<float>(makeupDb), std::memory_order_relaxed);
+}
+} // namespace skelvane

@@ -1,0 +1,160 @@
+// The saved state: magic "1SVS", version, theme, editor size, preset name, modified flag, the
+// parameter values, host bypass, factory flag and host bypass again (little-endian).
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Skelvane.h"
+
+namespace skelvane
+{
+namespace
+{
+// Sequential reads; after the first failed read every later read fails too.
+class StateReader
+{
+public:
+  StateReader(const iplug::IByteChunk& chunk, int pos) : mChunk(chunk), mPos(pos) {}
+  int32_t Int()
+  {
+    int32_t v = 0;
+    mPos = mPos < 0 ? -1 : mChunk.Get(&v, mPos);
+    return mPos < 0 ? 0 : v;
+  }
+  double Double()
+  {
+    double v = 0.;
+    mPos = mPos < 0 ? -1 : mChunk.Get(&v, mPos);
+    return v;
+  }
+  // A length-prefixed text (a NUL ends it early); fails when the bytes do not fit.
+  std::string Text(int32_t length)
+  {
+    if (mPos < 0 || length < 0 || static_cast<int64_t>(mPos) + length > mChunk.Size())
+    {
+      mPos = -1;
+      return {};
+    }
+    const char* bytes = reinterpret_cast<const char*>(mChunk.GetData()) + mPos;
+    mPos += length;
+    return std::string(bytes, strnlen(bytes, static_cast<size_t>(length)));
+  }
+  bool Fits(int64_t bytes) const { return mPos >= 0 && mPos + bytes <= mChunk.Size(); }
+  int Pos() const { return mPos; }
+
+private:
+  const iplug::IByteChunk& mChunk;
+  int mPos;
+};
+} // namespace
+
+// A state read and checked whole before anything of it is applied.
+struct Skelvane::ParsedState
+{
+  int32_t version = 0, theme = 0, width = 0, height = 0, modified = 0, factory = 0;
+  std::string name;
+  std::vector<double> values; // as many as the state holds, at most kNumParams
+  int end = -1;               // position of the host-bypass field that follows
+};
+
+bool Skelvane::SerializeState(iplug::IByteChunk& chunk)
+{
+  const auto putInt = [&chunk](int32_t v) { return chunk.Put(&v) > 0; };
+  const int width = static_cast<int>(std::lround(GetEditorWidth() / mScreenScale));
+  const int height = static_cast<int>(std::lround(GetEditorHeight() / mScreenScale));
+  std::string name;
+  bool isFactory = false;
+  {
+    std::lock_guard lock(mPresetMutex);
+    name = mPresetName;
+    isFactory = mPresetIsFactory;
+  }
+  const int32_t bypass = GetBypassed() ? 1 : 0;
+  bool ok = putInt(kStateMagic) && putInt(kStateVersion) && putInt(mThemeIndex.load()) && putInt(width) &&
+            putInt(height) && putInt(static_cast<int32_t>(name.size()));
+  ok = ok && (name.empty() || chunk.PutBytes(name.data(), static_cast<int>(name.size())) > 0);
+  ok = ok && putInt(mPresetModified || mPresetModifiedLoaded ? 1 : 0) && putInt(kNumParams);
+  for (int i = 0; ok && i < kNumParams; ++i)
+  {
+    const double v = GetParam(i)->Value();
+    ok = chunk.Put(&v) > 0;
+  }
+  return ok && putInt(bypass) && putInt(isFactory ? 1 : 0) && putInt(bypass);
+}
+
+int Skelvane::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
+{
+  int32_t magic = 0;
+  if (startPos < 0 || chunk.Get(&magic, startPos) < 0 || magic != kStateMagic)
+    return UnserializeParams(chunk, startPos);
+
+  ParsedState state;
+  StateReader in(chunk, startPos + 4);
+  state.version = in.Int();
+  state.theme = in.Int();
+  state.width = in.Int();
+  state.height = in.Int();
+  state.name = in.Text(in.Int());
+  state.modified = in.Int();
+  const int32_t count = in.Int();
+  if (in.Pos() < 0 || count < 0 || !in.Fits(static_cast<int64_t>(count) * 8))
+    return -1;
+  for (int32_t k = 0; k < count; ++k)
+  {
+    const double v = in.Double();
+    if (k < kNumParams)
+      state.values.push_back(v);
+  }
+  state.end = in.Pos();
+  if (state.version >= 2 && in.Fits(8))
+  {
+    in.Int();
+    state.factory = in.Int();
+    state.end = in.Pos();
+  }
+
+  if (!mLoadingFactoryPreset)
+  {
+    const int theme = state.theme >= 0 && state.theme < kThemeCount ? state.theme : 0;
+    if (mThemeIndex.exchange(theme) != theme)
+      mRebuildEditor.store(true);
+  }
+  ApplyStateSize(state.width, state.height);
+  for (int i = 0; i < kNumParams; ++i)
+    GetParam(i)->SetToDefault();
+  for (size_t k = 0; k < state.values.size(); ++k)
+    GetParam(static_cast<int>(k))->Set(state.values[k]);
+  {
+    std::lock_guard lock(mPresetMutex);
+    mPresetName = state.name;
+    mPresetIsFactory = state.factory != 0;
+  }
+  mPresetModifiedLoaded = state.modified != 0;
+  mPresetSnapshot.clear();
+  mPresetModified = false;
+  mPresetSnapshotRequested.store(true);
+  OnParamReset(iplug::kPresetRecall);
+  return state.end;
+}
+
+void Skelvane::ApplyStateSize(int width, int height)
+{
+  if (width > 0 && height > 0 &&
+      std::fabs(static_cast<float>(width) / static_cast<float>(height) - kEditorAspect) > 0.01f)
+  {
+    width = kEditorWidth;
+    height = kEditorHeight;
+  }
+  if (mLoadingFactoryPreset)
+    return;
+  mSavedEditorWidth = width;
+  mSavedEditorHeight = height;
+  if (!HasUI() && width > 0 && height > 0)
+  {
+    int w = static_cast<int>(std::lround(width * mScreenScale));
+    int h = static_cast<int>(std::lround(height * mScreenScale));
+    ConstrainEditorResize(w, h);
+    SetEditorSize(w, h);
+  }
+}
+} // namespace skelvane

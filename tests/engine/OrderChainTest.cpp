@@ -1,0 +1,248 @@
+#include "OrderChain.h"
+#include "Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace skelvane
+{
+namespace
+{
+using test::Buffers;
+constexpr double kFs = 48000.;
+constexpr double kStep = 1. / 960.;
+
+struct Profiles
+{
+  Hm76Profile hm76 = MakeHm76Profile();
+  Hm3aProfile comp = MakeHm3aCompProfile();
+  Hm3aProfile limit = MakeHm3aLimitProfile();
+  HmDsProfile hmDs = MakeHmDsProfile();
+};
+
+const Profiles& SharedProfiles()
+{
+  static const Profiles p;
+  return p;
+}
+
+EngineSettings Compressing()
+{
+  EngineSettings s;
+  s.driveDb = 0.;
+  s.peakReduction = 8.;
+  s.hmDsDrive = 6.;
+  return s;
+}
+
+// A chain prepared at 48 kHz with the settings applied and every ramp settled.
+std::unique_ptr<OrderChain> MakeChain(const EngineSettings& s)
+{
+  const Profiles& p = SharedProfiles();
+  auto chain = std::make_unique<OrderChain>(p.hm76, p.comp, p.limit, p.hmDs);
+  chain->Prepare(kFs);
+  chain->ApplySettings(s, nullptr, kStep);
+  chain->SnapRamps();
+  return chain;
+}
+
+struct Drives
+{
+  std::array<double, kSubBlock> hm76, hmDs;
+  explicit Drives(const OrderChain& chain, const EngineSettings& s)
+  {
+    hm76.fill(std::pow(10., s.driveDb / 20.));
+    hmDs.fill(std::pow(10., chain.mHmDs.DriveDb() / 20.));
+  }
+};
+
+void Fill(Buffers& b, long block)
+{
+  for (int i = 0; i < kSubBlock; ++i)
+  {
+    const long n = block * kSubBlock + i;
+    b.at(0, i) = test::Sine(0.8, 220., kFs, n) + test::Sine(0.1, 3100., kFs, n);
+    b.at(1, i) = test::Sine(0.6, 330., kFs, n);
+  }
+}
+
+TEST(OrderChain, SettledLeftSlotIsDi76WithItsDriveAround)
+{
+  const EngineSettings s = Compressing();
+  auto chain = MakeChain(s);
+  Hm76Model reference = chain->mHm76;
+  const Drives d(*chain, s);
+  for (long block = 0; block < 40; ++block)
+  {
+    Buffers b(2, kSubBlock);
+    Fill(b, block);
+    Buffers r = b;
+    const double gr = chain->ProcessLeftSlot(b.get(), 2, kSubBlock, d.hm76.data(), d.hmDs.data());
+    EXPECT_EQ(gr, ProcessHm76WithDrive(r.get(), 2, kSubBlock, d.hm76.data(), reference));
+    ASSERT_EQ(b.data, r.data);
+  }
+}
+
+TEST(OrderChain, ModelSwitchCrossfadesLinearlyOver20Ms)
+{
+  EngineSettings s = Compressing();
+  auto chain = MakeChain(s);
+  Hm76Model hm76 = chain->mHm76;
+  HmDsModel hmDs = chain->mHmDs;
+  const Drives d(*chain, s);
+  s.leftIsHmDs = true;
+  chain->ApplySettings(s, &s, kStep);
+  LinearRamp expectedRamp{0., 1., kStep};
+  for (long block = 0; block < 16; ++block)
+  {
+    Buffers b(2, kSubBlock);
+    Fill(b, block);
+    Buffers a = b, alt = b;
+    const double gr = chain->ProcessLeftSlot(b.get(), 2, kSubBlock, d.hm76.data(), d.hmDs.data());
+    const double grA = ProcessHm76WithDrive(a.get(), 2, kSubBlock, d.hm76.data(), hm76);
+    const double grB = ProcessHmDsWithDrive(alt.get(), 2, kSubBlock, d.hmDs.data(), hmDs);
+    double v = 0.;
+    for (int i = 0; i < kSubBlock; ++i)
+    {
+      v = expectedRamp.Advance();
+      for (int c = 0; c < 2; ++c)
+        ASSERT_NEAR(b.at(c, i), a.at(c, i) + (alt.at(c, i) - a.at(c, i)) * v, 1e-15) << block << " " << i;
+    }
+    EXPECT_NEAR(gr, grA + v * (grB - grA), 1e-12);
+    if (block == 14) // 960 frames: the fade has landed
+    {
+      EXPECT_EQ(v, 1.);
+    }
+    if (block == 15) // and the slot is RA-DE's
+    {
+      EXPECT_EQ(b.data, alt.data);
+    }
+  }
+}
+
+TEST(OrderChain, SlotOffPassesItsInputAndFadesBackIn)
+{
+  EngineSettings s = Compressing();
+  s.leftEnabled = false;
+  s.hm3aEnabled = false;
+  auto chain = MakeChain(s);
+  const Drives d(*chain, s);
+  Buffers b(2, kSubBlock);
+  Fill(b, 0);
+  const Buffers in = b;
+  EXPECT_EQ(chain->ProcessLeftSlot(b.get(), 2, kSubBlock, d.hm76.data(), d.hmDs.data()), 0.);
+  EXPECT_EQ(chain->ProcessHm3aSlot(b.get(), 2, kSubBlock), 0.);
+  EXPECT_EQ(b.data, in.data);
+
+  s.leftEnabled = true;
+  chain->ApplySettings(s, &s, kStep);
+  Hm76Model reference = chain->mHm76;
+  Fill(b, 1);
+  Buffers wet = b;
+  const Buffers dry = b;
+  const double gr = chain->ProcessLeftSlot(b.get(), 2, kSubBlock, d.hm76.data(), d.hmDs.data());
+  const double grA = ProcessHm76WithDrive(wet.get(), 2, kSubBlock, d.hm76.data(), reference);
+  EXPECT_NEAR(gr, grA * 64. / 960., 1e-12); // scaled by the largest fade value of the block
+  for (int i = 0; i < kSubBlock; ++i)
+    EXPECT_NEAR(b.at(0, i), dry.at(0, i) + (wet.at(0, i) - dry.at(0, i)) * (i + 1) / 960., 1e-15);
+}
+
+TEST(OrderChain, LimitModeSettledIsTheLimitInstance)
+{
+  EngineSettings s = Compressing();
+  s.limitMode = true;
+  auto chain = MakeChain(s);
+  Hm3aModel limit = chain->mHm3aLimit;
+  Hm3aModel comp = chain->mHm3aComp;
+  for (long block = 0; block < 20; ++block)
+  {
+    Buffers b(2, kSubBlock);
+    Fill(b, block);
+    Buffers r = b, c = b;
+    const double gr = chain->ProcessHm3aSlot(b.get(), 2, kSubBlock);
+    EXPECT_EQ(gr, limit.Process(r.get(), 2, kSubBlock));
+    comp.Process(c.get(), 2, kSubBlock);
+    ASSERT_EQ(b.data, r.data);
+  }
+  EXPECT_EQ(chain->mHm3aComp.mEnvelope.mFollower1, comp.mEnvelope.mFollower1); // Comp kept running
+}
+
+TEST(OrderChain, MappingsRunOnlyOnChangeAndClampTheirKnobs)
+{
+  EngineSettings s = Compressing();
+  auto chain = MakeChain(s);
+  chain->mHm76.mEnvelope.mSettings.mAttack1Ms = -1.; // a marker that a re-mapping would overwrite
+  chain->mHm3aComp.mEnvelope.mSettings.mAttack1Ms = -1.;
+  chain->ApplySettings(s, &s, 0.25);
+  EXPECT_EQ(chain->mHm76.mEnvelope.mSettings.mAttack1Ms, -1.);
+  EXPECT_EQ(chain->mHm3aComp.mEnvelope.mSettings.mAttack1Ms, -1.);
+  EXPECT_EQ(chain->mModelRamp.mStep, 0.25);
+
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  struct Case
+  {
+    double attack, release, peak, hmDsAttack, hmDsDrive;
+    int ratio, hmDsRatio;
+    double expAttack, expRelease, expPeak, expHmDsAttack, expHmDsDrive;
+    int expRatio, expHmDsRatio;
+  } cases[] = {
+      {9.3, 0., 11., -2., -1., 7, -3, 7., 1., 10., 0., 0., 4, 0},
+      {kNaN, std::numeric_limits<double>::infinity(), kNaN, kNaN, kNaN, 2, 3, 1., 1., 0., 0., 0., 2, 3},
+      {2.5, 6.5, 4.25, 7.5, 3., 4, 4, 2.5, 6.5, 4.25, 7.5, 3., 4, 4},
+  };
+  for (const Case& c : cases)
+  {
+    EngineSettings t = s;
+    t.attack = c.attack;
+    t.release = c.release;
+    t.peakReduction = c.peak;
+    t.hmDsAttack = c.hmDsAttack;
+    t.hmDsDrive = c.hmDsDrive;
+    t.ratio = c.ratio;
+    t.hmDsRatio = c.hmDsRatio;
+    chain->ApplySettings(t, &s, kStep);
+    EXPECT_EQ(chain->mHm76.mAttack, c.expAttack);
+    EXPECT_EQ(chain->mHm76.mRelease, c.expRelease);
+    EXPECT_EQ(chain->mHm3aComp.mPeakReduction, c.expPeak);
+    EXPECT_EQ(chain->mHm3aLimit.mPeakReduction, c.expPeak);
+    EXPECT_EQ(chain->mHmDs.mAttack, c.expHmDsAttack);
+    EXPECT_EQ(chain->mHmDs.mDrive, c.expHmDsDrive);
+    EXPECT_EQ(chain->mHm76.mRatio, c.expRatio);
+    EXPECT_EQ(chain->mHmDs.mRatio, c.expHmDsRatio);
+    EXPECT_TRUE(std::isfinite(chain->mHm76.mEnvelope.mAttack1Coef));
+  }
+}
+
+TEST(OrderChain, ResetMatchesAFreshChain)
+{
+  EngineSettings s = Compressing();
+  s.leftIsHmDs = true;
+  s.distortion = s.warmth = true;
+  auto used = MakeChain(s);
+  const Drives d(*used, s);
+  for (long block = 0; block < 30; ++block)
+  {
+    Buffers b(2, kSubBlock);
+    Fill(b, block);
+    used->ProcessLeftSlot(b.get(), 2, kSubBlock, d.hm76.data(), d.hmDs.data());
+    used->ProcessHm3aSlot(b.get(), 2, kSubBlock);
+  }
+  used->Reset();
+  used->SnapRamps();
+  auto fresh = MakeChain(s);
+  for (long block = 0; block < 30; ++block)
+  {
+    Buffers a(2, kSubBlock);
+    Fill(a, block + 7);
+    Buffers b = a;
+    EXPECT_EQ(used->ProcessLeftSlot(a.get(), 2, kSubBlock, d.hm76.data(), d.hmDs.data()),
+              fresh->ProcessLeftSlot(b.get(), 2, kSubBlock, d.hm76.data(), d.hmDs.data()));
+    EXPECT_EQ(used->ProcessHm3aSlot(a.get(), 2, kSubBlock), fresh->ProcessHm3aSlot(b.get(), 2, kSubBlock));
+    ASSERT_EQ(a.data, b.data);
+  }
+}
+} // namespace
+} // namespace skelvane

@@ -1,0 +1,269 @@
+// The plug-in's editor as a Linux host shows it: the built bundle loaded through the project's host
+// library, its view embedded into a parent X11 window and run on the host's run loop, with real input
+// through XTest. Skipped without a display (the test command starts Xvfb).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../plugin/TestSupport.h"
+#include "EditorSize.h"
+#include "IControl.h"
+#include "IGraphics.h"
+#include "vsthost/EditorSession.h"
+#include "vsthost/Plugin.h"
+
+// Last: Xlib's macros would break the headers above.
+#include "XTestSupport.h"
+#include <X11/keysym.h>
+
+namespace
+{
+using namespace Steinberg;
+using iplug::igraphics::IGraphics;
+
+// Pixels whose RGB differ between two images over width x height.
+int DifferentPixels(cairo_surface_t* a, cairo_surface_t* b, int width, int height)
+{
+  int different = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      different += vsthost::PixelAt(a, x, y) != vsthost::PixelAt(b, x, y);
+  return different;
+}
+
+// The same editor drawn off screen by an instance of our own at a host-given size.
+vsthost::Surface OffScreenDrawing(int width, int height)
+{
+  Instance reference = MakeInstance();
+  reference->CreateUI();
+  if (width != 720 || height != 508)
+    reference->OnParentWindowResize(width, height);
+  IGraphics* ui = reference->GetUI();
+  ui->DrawFrame();
+  vsthost::Surface copy(cairo_surface_reference(ui->GetSurface()));
+  reference->CloseUI();
+  return copy;
+}
+
+// Where a screenshot goes when SKELVANE_SCREENSHOT_DIR names a folder (for looking at it).
+void KeepScreenshot(cairo_surface_t* shot, const char* name)
+{
+  const char* dir = std::getenv("SKELVANE_SCREENSHOT_DIR");
+  std::string error;
+  if (dir && *dir)
+    vsthost::SavePng(shot, (std::filesystem::path(dir) / name).string(), error);
+}
+
+class EditorView : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (!std::getenv("DISPLAY"))
+      GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+    mErrorsBefore = vsthost::XErrorCount();
+    std::string error;
+    mModule = vsthost::Module::Open(SKELVANE_BUNDLE, error);
+    ASSERT_TRUE(mModule) << error;
+    mPlugin = vsthost::Plugin::Create(*mModule, nullptr, error);
+    ASSERT_TRUE(mPlugin) << error;
+    Open();
+  }
+  void TearDown() override
+  {
+    mEditor.reset();
+    mPlugin.reset();
+    mModule.reset();
+    EXPECT_EQ(vsthost::XErrorCount(), mErrorsBefore);
+  }
+  void Open()
+  {
+    std::string error;
+    mEditor = vsthost::EditorSession::Open(mPlugin->controller(), error);
+    ASSERT_TRUE(mEditor) << error;
+    Run(100);
+  }
+  void Run(int ms) { mEditor->runLoop().runFor(ms); }
+  ViewRect Size() const
+  {
+    ViewRect r;
+    mEditor->view()->getSize(&r);
+    return r;
+  }
+  // The editor's child window in the host's window.
+  unsigned long Child() const
+  {
+    const auto children = mEditor->window().children();
+    return children.empty() ? 0 : children.front();
+  }
+  Display* XDisplay() const { return mEditor->window().display(); }
+  vsthost::Surface Screenshot()
+  {
+    std::string error;
+    vsthost::Surface shot = vsthost::CaptureWindow(XDisplay(), mEditor->window().id(), error);
+    EXPECT_TRUE(shot) << error;
+    return shot;
+  }
+  // A press of the left button at a point of the editor, moves by (dx, dy) in steps, and the release.
+  void DragFrom(int x, int y, int dx, int dy)
+  {
+    skelvane_test::MovePointer(XDisplay(), x, y);
+    Run(30);
+    skelvane_test::FakeButton(XDisplay(), 1, true);
+    Run(30);
+    for (int step = 1; step <= 4; ++step)
+    {
+      skelvane_test::MovePointer(XDisplay(), x + dx * step / 4, y + dy * step / 4);
+      Run(30);
+    }
+    skelvane_test::FakeButton(XDisplay(), 1, false);
+    Run(100);
+  }
+
+  TempDataHome mHome;
+  int mErrorsBefore = 0;
+  std::unique_ptr<vsthost::Module> mModule;
+  std::unique_ptr<vsthost::Plugin> mPlugin;
+  std::unique_ptr<vsthost::EditorSession> mEditor;
+};
+
+TEST_F(EditorView, EmbedsOneChildWindowOfTheEditorsSize)
+{
+  EXPECT_EQ(mEditor->view()->canResize(), kResultTrue);
+  EXPECT_EQ(Size().getWidth(), 720);
+  EXPECT_EQ(Size().getHeight(), 508);
+  ASSERT_EQ(mEditor->window().children().size(), 1u);
+  XWindowAttributes a{};
+  XGetWindowAttributes(XDisplay(), Child(), &a);
+  EXPECT_EQ(a.width, 720);
+  EXPECT_EQ(a.height, 508);
+  EXPECT_EQ(a.map_state, IsViewable);
+}
+
+TEST_F(EditorView, ScreenshotMatchesTheOffScreenDrawing)
+{
+  vsthost::Surface shot = Screenshot();
+  ASSERT_TRUE(shot);
+  KeepScreenshot(shot.get(), "editor-720x508.png");
+  vsthost::Surface reference = OffScreenDrawing(720, 508);
+  EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), 720, 508), 0);
+  EXPECT_EQ(vsthost::PixelAt(shot.get(), 300, 300), 0x0A0A0Au); // the background
+}
+
+TEST_F(EditorView, HostResizePassesThePolicyAndRedraws)
+{
+  const ViewRect applied = mEditor->hostResize(1000, 1000);
+  EXPECT_EQ(applied.getWidth(), 1000);
+  EXPECT_EQ(applied.getHeight(), 706);
+  Run(100);
+  EXPECT_EQ(Size().getWidth(), 1000);
+  EXPECT_EQ(Size().getHeight(), 706);
+  vsthost::Surface shot = Screenshot();
+  ASSERT_TRUE(shot);
+  KeepScreenshot(shot.get(), "editor-1000x706.png");
+  vsthost::Surface reference = OffScreenDrawing(1000, 706);
+  EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), 1000, 706), 0);
+}
+
+TEST_F(EditorView, DraggingTheGripAsksTheHostForScaledSizes)
+{
+  DragFrom(712, 500, 100, 40); // the grip's middle at draw scale 1; the larger movement is 100
+  const auto& asked = mEditor->frame().resizeRequests();
+  ASSERT_FALSE(asked.empty());
+  const float scale = 820.f / 720.f;
+  EXPECT_EQ(asked.back().getWidth(), static_cast<int>(720 * scale));
+  EXPECT_EQ(asked.back().getHeight(), static_cast<int>(508 * scale));
+  for (const ViewRect& r : asked)
+  {
+    EXPECT_GE(r.getWidth(), 540);
+    EXPECT_LE(r.getWidth(), 1440);
+  }
+  // The host gave that size; the stored size is what the policy makes of it.
+  int width = asked.back().getWidth(), height = asked.back().getHeight();
+  skelvane::ConstrainEditorSize(width, height, 1.f);
+  EXPECT_EQ(Size().getWidth(), width);
+  EXPECT_EQ(Size().getHeight(), height);
+  XWindowAttributes a{};
+  XGetWindowAttributes(XDisplay(), Child(), &a);
+  EXPECT_EQ(a.width, asked.back().getWidth());
+}
+
+TEST_F(EditorView, GripStopsAtTwiceTheSizeAndADoubleClickReturnsToOne)
+{
+  DragFrom(712, 500, 900, 900);
+  const auto& asked = mEditor->frame().resizeRequests();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().getWidth(), 1440);
+  EXPECT_EQ(asked.back().getHeight(), 1016);
+  EXPECT_EQ(Size().getWidth(), 1440);
+  const int grip = static_cast<int>(712 * 2.f); // the grip has moved with the scale
+  skelvane_test::MovePointer(XDisplay(), grip, static_cast<int>(500 * 2.f));
+  for (int i = 0; i < 2; ++i)
+  {
+    skelvane_test::FakeButton(XDisplay(), 1, true);
+    skelvane_test::FakeButton(XDisplay(), 1, false);
+  }
+  Run(150);
+  EXPECT_EQ(asked.back().getWidth(), 720);
+  EXPECT_EQ(asked.back().getHeight(), 508);
+  EXPECT_EQ(Size().getWidth(), 720);
+}
+
+TEST_F(EditorView, ContentScaleIsUsedOnlyWhenFiniteAndHeldToOneToFour)
+{
+  EXPECT_EQ(mEditor->setContentScale(2.f), kResultTrue);
+  Run(50);
+  EXPECT_EQ(Size().getWidth(), 1440);
+  EXPECT_EQ(Size().getHeight(), 1016);
+  const size_t requests = mEditor->frame().resizeRequests().size();
+  EXPECT_EQ(mEditor->setContentScale(std::numeric_limits<float>::quiet_NaN()), kResultFalse);
+  EXPECT_EQ(mEditor->setContentScale(std::numeric_limits<float>::infinity()), kResultFalse);
+  EXPECT_EQ(mEditor->frame().resizeRequests().size(), requests);
+  EXPECT_EQ(mEditor->setContentScale(0.f), kResultTrue); // taken as 1
+  Run(50);
+  EXPECT_EQ(Size().getWidth(), 720);
+  EXPECT_EQ(mEditor->setContentScale(1e9f), kResultTrue); // taken as 4
+  Run(50);
+  EXPECT_EQ(Size().getWidth(), 2880);
+  EXPECT_EQ(Size().getHeight(), 2032);
+}
+
+TEST_F(EditorView, OpeningAndClosingFiftyTimesLeavesNothingBehind)
+{
+  for (int i = 0; i < 50; ++i)
+  {
+    if (!mEditor)
+      Open();
+    ASSERT_TRUE(mEditor);
+    vsthost::RunLoop& loop = mEditor->runLoop();
+    EXPECT_EQ(loop.eventHandlerCount(), 1u);
+    EXPECT_EQ(loop.timerCount(), 2u);
+    Steinberg::IPtr<vsthost::RunLoop> keep(&loop); // outlives the session
+    mEditor->close();
+    EXPECT_EQ(keep->eventHandlerCount(), 0u) << i;
+    EXPECT_EQ(keep->timerCount(), 0u) << i;
+    const size_t calls = keep->eventCallbacks() + keep->timerCallbacks();
+    keep->runFor(25);
+    EXPECT_EQ(keep->eventCallbacks() + keep->timerCallbacks(), calls) << "a callback after removed()";
+    mEditor.reset();
+  }
+}
+
+TEST_F(EditorView, RefusesAParentThatDoesNotExist)
+{
+  IPlugView* view = mPlugin->controller()->createView(Vst::ViewType::kEditor);
+  ASSERT_TRUE(view);
+  EXPECT_NE(view->attached(reinterpret_cast<void*>(0x7FFFFFF0ul), kPlatformTypeX11EmbedWindowID), kResultOk)
+    << "the editor is already open in the session";
+  mEditor.reset();
+  EXPECT_EQ(view->attached(reinterpret_cast<void*>(0x7FFFFFF0ul), kPlatformTypeX11EmbedWindowID), kResultFalse);
+  EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
+  EXPECT_EQ(view->removed(), kResultFalse);
+  view->release();
+  Open(); // and the editor opens again afterwards
+  EXPECT_EQ(mEditor->window().children().size(), 1u);
+}
+} // namespace

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "X11EditorWindow.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <string>
+#include <vector>
+
+#include "XTestSupport.h"
+
+namespace
+{
+using namespace std::string_literals;
+
+// Writes what the window reports as short lines ("press 1 30,40").
+class Recorder : public iplug::IWindowListener
+{
+public:
+  std::vector<std::string> events;
+  std::vector<unsigned long> pressTimes;
+
+  static std::string At(const iplug::WindowMouse& m)
+  {
+    return std::to_string(static_cast<int>(m.x)) + "," + std::to_string(static_cast<int>(m.y));
+  }
+  void OnWindowButtonPress(const iplug::WindowMouse& m, int button, unsigned long timeMs) override
+  {
+    events.push_back("press " + std::to_string(button) + " " + At(m) + (m.left ? " L" : "") + (m.right ? " R" : ""));
+    pressTimes.push_back(timeMs);
+  }
+  void OnWindowButtonRelease(const iplug::WindowMouse& m, int button) override
+  {
+    events.push_back("release " + std::to_string(button) + (m.left ? " L" : ""));
+  }
+  void OnWindowMotion(const iplug::WindowMouse& m) override { events.push_back((m.left ? "drag " : "move ") + At(m)); }
+  void OnWindowLeave() override { events.push_back("leave"); }
+  bool OnWindowKey(const iplug::WindowKey& k, bool down) override
+  {
+    events.push_back("key " + k.utf8 + (down ? " down" : " up"));
+    return true;
+  }
+  // The events other than moves, which the server may send more or fewer of.
+  std::vector<std::string> Actions() const
+  {
+    std::vector<std::string> out;
+    for (const std::string& e : events)
+      if (e.rfind("move", 0) != 0 && e.rfind("drag", 0) != 0)
+        out.push_back(e);
+    return out;
+  }
+};
+
+class EditorWindow : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    SKIP_WITHOUT_X(mX);
+    mParent = mX.MakeTopLevel(kParentX, kParentY, 400, 300);
+    std::string error;
+    mWindow = iplug::X11EditorWindow::Create(mParent, 200, 100, mEvents, error);
+    ASSERT_TRUE(mWindow) << error;
+    Pump([] { return false; }, std::chrono::milliseconds(50)); // map and first expose
+    mEvents.events.clear();
+  }
+  void TearDown() override
+  {
+    mWindow.reset();
+    if (mX.display() && mParent)
+      XDestroyWindow(mX.display(), mParent);
+    if (mX.display())
+    {
+      XSync(mX.display(), False);
+      EXPECT_EQ(skelvane_test::XErrorCount(), 0);
+    }
+  }
+  bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::milliseconds(3000))
+  {
+    return skelvane_test::PumpUntil(mWindow->ConnectionFd(), [this] { mWindow->ProcessEvents(); }, done, limit);
+  }
+  bool PumpForActions(size_t count)
+  {
+    return Pump([&] { return mEvents.Actions().size() >= count; });
+  }
+  // Shows an image of the given size in one colour.
+  void ShowImage(int width, int height, double r, double g, double b)
+  {
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, r, g, b);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    mWindow->SetImage(image);
+    cairo_surface_destroy(image); // the window holds its own reference
+  }
+
+  static constexpr int kParentX = 100, kParentY = 50;
+  skelvane_test::XServer mX;
+  Window mParent = 0;
+  Recorder mEvents;
+  std::unique_ptr<iplug::X11EditorWindow> mWindow;
+};
+
+TEST(EditorWindowCreation, FailsCleanlyForAParentThatDoesNotExist)
+{
+  skelvane_test::XServer x;
+  SKIP_WITHOUT_X(x);
+  Recorder events;
+  std::string error;
+  const Window gone = x.MakeTopLevel(0, 0, 10, 10);
+  XDestroyWindow(x.display(), gone);
+  XSync(x.display(), False);
+  EXPECT_FALSE(iplug::X11EditorWindow::Create(gone, 100, 100, events, error));
+  EXPECT_EQ(error, "the host's window does not exist");
+  EXPECT_FALSE(iplug::X11EditorWindow::Create(0, 100, 100, events, error));
+  EXPECT_EQ(skelvane_test::XErrorCount(), 0);
+}
+
+TEST_F(EditorWindow, IsAChildOfTheHostsWindowOfTheGivenSize)
+{
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(mX.display(), mWindow->WindowId(), &root, &parent, &children, &count);
+  XFree(children);
+  EXPECT_EQ(parent, mParent);
+  XWindowAttributes a{};
+  XGetWindowAttributes(mX.display(), mWindow->WindowId(), &a);
+  EXPECT_EQ(a.width, 200);
+  EXPECT_EQ(a.height, 100);
+  EXPECT_EQ(a.map_state, IsViewable);
+}
+
+TEST_F(EditorWindow, PresentCopiesTheImageClippedToImageAndWindow)
+{
+  ShowImage(200, 100, 1.0, 0.5, 0.0);
+  mWindow->PresentAll();
+  XSync(mWindow->GetDisplay(), False);
+  EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 10, 10), 0xFF8000u);
+  EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 199, 99), 0xFF8000u);
+
+  mWindow->Resize(300, 150);
+  ShowImage(280, 150, 0.0, 0.0, 1.0); // narrower than the window
+  mWindow->Present(250, 100, 100, 100);
+  XSync(mWindow->GetDisplay(), False);
+  XWindowAttributes a{};
+  XGetWindowAttributes(mX.display(), mWindow->WindowId(), &a);
+  EXPECT_EQ(a.width, 300);
+  EXPECT_EQ(a.height, 150);
+  EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 279, 149), 0x0000FFu);
+  EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 10, 10), 0xFF8000u); // outside the presented part
+}
+
+TEST_F(EditorWindow, ExposedPartsAreRepaintedFromTheImage)
+{
+  ShowImage(200, 100, 0.0, 1.0, 0.0);
+  XClearArea(mX.display(), mWindow->WindowId(), 0, 0, 0, 0, True); // the server asks for a repaint
+  XSync(mX.display(), False);
+  Pump([&] { return mX.Pixel(mWindow->WindowId(), 100, 50) == 0x00FF00u; });
+  EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 100, 50), 0x00FF00u);
+}
+
+TEST_F(EditorWindow, PressesCarryTheServersTimeStamps)
+{
+  mX.MovePointer(kParentX + 30, kParentY + 40);
+  mX.Click(1);
+  mX.Click(1);
+  mX.Click(1, 450);
+  ASSERT_TRUE(PumpForActions(6));
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"press 1 30,40 L", "release 1", "press 1 30,40 L",
+                                                         "release 1", "press 1 30,40 L", "release 1"}));
+  ASSERT_EQ(mEvents.pressTimes.size(), 3u);
+  EXPECT_LT(mEvents.pressTimes[1] - mEvents.pressTimes[0], 400u);
+  EXPECT_GE(mEvents.pressTimes[2] - mEvents.pressTimes[1], 450u);
+}
+
+TEST_F(EditorWindow, PassesTheWheelButtonsOnAndDropsButtonsBeyond)
+{
+  mX.MovePointer(kParentX + 20, kParentY + 20);
+  for (unsigned button : {4u, 8u, 7u})
+    mX.Click(button);
+  mX.Click(3);
+  ASSERT_TRUE(PumpForActions(6));
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"press 4 20,20", "release 4", "press 7 20,20",
+                                                         "release 7", "press 3 20,20 R", "release 3"}));
+}
+
+TEST_F(EditorWindow, ADragThatLeavesEndsWithOneLeave)
+{
+  mX.MovePointer(kParentX + 50, kParentY + 50);
+  mX.Button(1, true);
+  mX.MovePointer(kParentX + 350, kParentY + 50); // beyond the child, still over the parent
+  ASSERT_TRUE(Pump([&] { return !mEvents.events.empty() && mEvents.events.back() == "drag 350,50"; }))
+    << testing::PrintToString(mEvents.events);
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"press 1 50,50 L"})); // no leave while dragging
+  mX.Button(1, false);
+  ASSERT_TRUE(PumpForActions(3));
+  Pump([] { return false; }, std::chrono::milliseconds(50)); // the server's own leave must not repeat it
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"press 1 50,50 L", "release 1", "leave"}));
+}
+
+TEST_F(EditorWindow, LeavingWithoutButtonsIsALeave)
+{
+  mX.MovePointer(kParentX + 50, kParentY + 50);
+  mX.MovePointer(kParentX + 350, kParentY + 50);
+  ASSERT_TRUE(PumpForActions(1));
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"leave"}));
+}
+
+TEST_F(EditorWindow, TakesTheKeyboardFocusForTextEntryAndGivesItBack)
+{
+  XSetInputFocus(mX.display(), mParent, RevertToParent, CurrentTime);
+  XSync(mX.display(), False);
+  mWindow->TakeKeyboardFocus();
+  EXPECT_TRUE(mWindow->HasKeyboardFocus());
+  mX.Key(XK_b, true);
+  mX.Key(XK_b, false);
+  ASSERT_TRUE(PumpForActions(2));
+  EXPECT_EQ(mEvents.Actions(), (std::vector<std::string>{"key b down", "key b up"}));
+
+  mWindow->ReleaseKeyboardFocus();
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(mX.display(), &focus, &revert);
+  EXPECT_EQ(focus, mParent);
+}
+
+TEST_F(EditorWindow, CursorsCanBeSetInAnyOrder)
+{
+  for (auto cursor : {iplug::WindowCursor::kSizeNWSE, iplug::WindowCursor::kIBeam, iplug::WindowCursor::kSizeNWSE,
+                      iplug::WindowCursor::kHelp, iplug::WindowCursor::kArrow})
+  {
+    mWindow->SetCursor(cursor);
+    EXPECT_EQ(mWindow->GetCursor(), cursor);
+  }
+  XSync(mWindow->GetDisplay(), False);
+}
+
+TEST_F(EditorWindow, SurvivesTheHostDestroyingItsWindowFirst)
+{
+  mWindow->SetCursor(iplug::WindowCursor::kHand);
+  mWindow->TakeKeyboardFocus();
+  XDestroyWindow(mX.display(), mParent);
+  XSync(mX.display(), False);
+  mParent = 0;
+  mWindow.reset(); // its window went with the parent: teardown must not end the process
+}
+} // namespace

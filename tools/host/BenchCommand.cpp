@@ -1,0 +1,60 @@
+#include "Commands.h"
+#include "Session.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace host {
+namespace {
+
+constexpr int kDefaultBlock = 64;
+constexpr double kDefaultSeconds = 10.0;
+constexpr double kWarmUpSeconds = 1.0;
+constexpr int kRuns = 5;
+
+// Processes `frames` frames of the looping signal from `position`; returns the seconds it took.
+double TimeRun(Session& session, const Audio& signal, size_t& position, size_t frames, int block) {
+  const auto start = std::chrono::steady_clock::now();
+  for (size_t done = 0; done < frames;) {
+    if (position + static_cast<size_t>(block) > signal.frames()) position = 0;
+    const int n = static_cast<int>(std::min<size_t>(block, frames - done));
+    session.processBlock(signal, nullptr, position, n);
+    position += static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int RunBench(const Options& o) {
+  std::string error;
+  Session session;
+  const int block = o.block > 0 ? o.block : kDefaultBlock;
+  const Steinberg::int32 size = o.sampleSize.value_or(Steinberg::Vst::kSample32);
+  if (!session.open(o.bundle, error) || !session.resolveSettings(o.sets, error) ||
+      !session.prepare(2, o.rate, block, size, error)) {
+    std::fprintf(stderr, "skelvane-host: %s\n", error.c_str());
+    return 1;
+  }
+  const Audio signal = GenerateTestSignal(o.rate, 4.0);
+  const double seconds = o.seconds > 0 ? o.seconds : kDefaultSeconds;
+  const auto runFrames = static_cast<size_t>(seconds * o.rate / kRuns);
+  session.queueSettings();
+  size_t position = 0;
+  TimeRun(session, signal, position, static_cast<size_t>(kWarmUpSeconds * o.rate), block);
+  std::vector<double> nsPerFrame;
+  for (int r = 0; r < kRuns; ++r)
+    nsPerFrame.push_back(TimeRun(session, signal, position, runFrames, block) * 1e9 / static_cast<double>(runFrames));
+  std::sort(nsPerFrame.begin(), nsPerFrame.end());
+  const double median = nsPerFrame[kRuns / 2];
+  std::printf("%s: %s, %.0f Hz, %d-frame blocks, %d channels, %d runs of %.2f s\n", session.name().c_str(),
+              SampleSizeText(size).c_str(), o.rate, block, session.outputChannels(), kRuns, seconds / kRuns);
+  std::printf("ns per frame: median %.1f, best %.1f; real-time factor %.0f\n", median, nsPerFrame.front(),
+              1e9 / (median * o.rate));
+  return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,19 @@
+// skelvane-host: loads a VST3 bundle and prints its description, renders audio through it or times it.
+#include "Args.h"
+#include "Commands.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  std::string error;
+  const auto options = host::ParseArgs(argc, argv, error);
+  if (!options) {
+    std::fprintf(stderr, "skelvane-host: %s\n%s", error.c_str(), host::Usage());
+    return 2;
+  }
+  if (options->command == "info") return host::RunInfo(*options);
+  if (options->command == "render") return host::RunRender(*options);
+  if (options->command == "bench") return host::RunBench(*options);
+  std::fprintf(stderr, "skelvane-host: unknown command \"%s\"\n%s", options->command.c_str(), host::Usage());
+  return 2;
+}
