@@ -1,5 +1,6 @@
 // The host side of an editor with a trivial X11 view of the test's own; needs a display (skips without).
 #include "vsthost/EditorSession.h"
+#include "vsthost/Plugin.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -247,6 +253,38 @@ TEST_F(EditorHost, ReopeningLeavesNothingBehind) {
   }
   EXPECT_EQ(view->refs, 1u);
   EXPECT_EQ(vsthost::XErrorCount(), errorsBefore);
+}
+
+// A real third-party editor (Debian's zam-plugins) embedded, served by the run loop, captured, removed.
+TEST(ThirdPartyEditor, EmbedsRunsAndLeavesNothingRegistered) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+  if (!std::filesystem::exists("/usr/lib/vst3/ZamCompX2.vst3")) GTEST_SKIP() << "zam-plugins is not installed";
+#ifdef __SANITIZE_ADDRESS__
+  __lsan::ScopedDisabler theirLeaks;  // its editor leaks a little; ours are covered by the tests above
+#endif
+  std::string error;
+  auto module = vsthost::Module::Open("/usr/lib/vst3/ZamCompX2.vst3", error);
+  ASSERT_TRUE(module) << error;
+  auto plugin = vsthost::Plugin::Create(*module, nullptr, error);
+  ASSERT_TRUE(plugin) << error;
+  const int errors = vsthost::XErrorCount();
+  auto editor = vsthost::EditorSession::Open(plugin->controller(), error);
+  ASSERT_TRUE(editor) << error;
+  EXPECT_GE(editor->runLoop().eventHandlerCount() + editor->runLoop().timerCount(), 1u);
+  editor->runLoop().runFor(300);
+  EXPECT_GT(editor->runLoop().eventCallbacks() + editor->runLoop().timerCallbacks(), 0u);
+  EXPECT_EQ(editor->window().children().size(), 1u);
+  auto shot = vsthost::CaptureWindow(editor->window().display(), editor->window().id(), error);
+  ASSERT_TRUE(shot) << error;
+  const auto [width, height] = editor->window().size();
+  std::set<unsigned> colours;
+  for (int y = 0; y < height; y += 7)
+    for (int x = 0; x < width; x += 7) colours.insert(vsthost::PixelAt(shot.get(), x, y));
+  EXPECT_GT(colours.size(), 20u);  // drawn, not a blank window
+  editor->close();
+  EXPECT_EQ(editor->runLoop().eventHandlerCount() + editor->runLoop().timerCount(), 0u);
+  EXPECT_EQ(vsthost::XErrorCount(), errors);
 }
 
 TEST(RunLoop, TimersAndHandlersMayUnregisterInsideTheirCallbacks) {
