@@ -12,9 +12,15 @@ namespace skelvane
 {
 namespace
 {
-double DbToGain(double db) { return std::pow(10., db / 20.); }
+double DbToGain(double db)
+{
+  return std::pow(10., db / 20.);
+}
 
-double SmoothingCoef(double seconds, double fs) { return 1. - std::exp(-1. / (seconds * fs)); }
+double SmoothingCoef(double seconds, double fs)
+{
+  return 1. - std::exp(-1. / (seconds * fs));
+}
 
 // dry + (K * wet - dry) * mix, exactly dry at mix 0 and exactly K * wet at mix 1.
 double Mix(double dry, double madeUpWet, double mix)
@@ -26,7 +32,10 @@ double Mix(double dry, double madeUpWet, double mix)
   return (madeUpWet - dry) * mix + dry;
 }
 
-bool IsUsableSampleRate(double fs) { return std::isfinite(fs) && fs > 0.; }
+bool IsUsableSampleRate(double fs)
+{
+  return std::isfinite(fs) && fs > 0.;
+}
 
 // Raises a held peak; a reading that is not a number never does.
 void Raise(double& held, double reading)
@@ -47,7 +56,7 @@ struct CompressorEngine::Profiles
 CompressorEngine::CompressorEngine() : CompressorEngine(Profiles{}) {}
 
 CompressorEngine::CompressorEngine(const Profiles& p)
-  : mChainA(p.hm76, p.comp, p.limit, p.hmDs), mChainB(p.hm76, p.comp, p.limit, p.hmDs)
+    : mChainA(p.hm76, p.comp, p.limit, p.hmDs), mChainB(p.hm76, p.comp, p.limit, p.hmDs)
 {
 }
 
@@ -101,7 +110,7 @@ void CompressorEngine::ApplySettings(const EngineSettings& s)
   mHm76DriveSmoother.mTarget = DbToGain(s.driveDb);
   mHmDsDriveSmoother.mTarget = DbToGain(mChainA.mHmDs.DriveDb());
   mOutputSmoother.mTarget = DbToGain(s.outputDb);
-  mMixSmoother.mTarget = std::clamp(s.mix, 0., 1.);
+  mMixSmoother.mTarget = ClampKnob(s.mix, 0., 1.);
   mMakeupDb = s.autoGain ? EstimateMakeupDb(s) : 0.;
   mMakeupSmoother.mTarget = DbToGain(mMakeupDb);
   mLastSettings = s;
@@ -126,15 +135,17 @@ void CompressorEngine::SnapAll()
 double CompressorEngine::EstimateMakeupDb(const EngineSettings& s) const
 {
   const OrderChain& chain = mChainA;
-  const auto hm3aTerm = [&](double level) {
-    return (s.limitMode ? chain.mHm3aLimit : chain.mHm3aComp).StaticGainReduction(level);
-  };
-  const auto leftTerm = [&](double level) {
-    return s.leftIsHmDs ? chain.mHmDs.StaticGainReduction(level) : chain.mHm76.StaticGainReduction(level + s.driveDb);
+  const auto hm3aTerm = [&](double level)
+  { return (s.limitMode ? chain.mHm3aLimit : chain.mHm3aComp).StaticGainReduction(level); };
+  const auto leftTerm = [&](double level)
+  {
+    return s.leftIsHmDs ? chain.mHmDs.StaticGainReduction(level)
+                        : chain.mHm76.StaticGainReduction(level + s.driveDb);
   };
   double level = s.inputDb - 10.;
   double total = 0.;
-  const auto take = [&](bool enabled, auto term) {
+  const auto take = [&](bool enabled, auto term)
+  {
     if (!enabled)
       return;
     const double r = term(level);
@@ -154,7 +165,8 @@ double CompressorEngine::EstimateMakeupDb(const EngineSettings& s) const
   return 0.97 * total - s.inputDb;
 }
 
-void CompressorEngine::Process(const double* const* inputs, double* const* outputs, int channelCount, int frameCount)
+void CompressorEngine::Process(const double* const* inputs, double* const* outputs, int channelCount,
+                               int frameCount)
 {
   for (int c = kEngineChannels; c < channelCount && frameCount > 0; ++c)
     if (inputs[c] != outputs[c])
@@ -211,13 +223,15 @@ void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* cons
 CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames, const FrameGains& gains)
 {
   double* work[kEngineChannels] = {mWork[0].data(), mWork[1].data()};
-  const auto leftFirst = [&](OrderChain& chain, double* const* ch) {
+  const auto leftFirst = [&](OrderChain& chain, double* const* ch)
+  {
     Readings r;
     r.left = chain.ProcessLeftSlot(ch, n, frames, gains.hm76Drive.data(), gains.hmDsDrive.data());
     r.hm3a = chain.ProcessHm3aSlot(ch, n, frames);
     return r;
   };
-  const auto hm3aFirst = [&](OrderChain& chain, double* const* ch) {
+  const auto hm3aFirst = [&](OrderChain& chain, double* const* ch)
+  {
     Readings r;
     r.hm3a = chain.ProcessHm3aSlot(ch, n, frames);
     r.left = chain.ProcessLeftSlot(ch, n, frames, gains.hm76Drive.data(), gains.hmDsDrive.data());
@@ -242,7 +256,8 @@ CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames, const 
 }
 
 // Mix, make-up, output gain and the bypass crossfade; returns whether every sample is finite.
-bool CompressorEngine::WriteOutput(double* const* outputs, int n, int start, int frames, const FrameGains& gains)
+bool CompressorEngine::WriteOutput(double* const* outputs, int n, int start, int frames,
+                                   const FrameGains& gains)
 {
   bool finite = true;
   for (int i = 0; i < frames; ++i)

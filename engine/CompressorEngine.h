@@ -71,7 +71,7 @@ private:
   OrderChain mChainA;
   OrderChain mChainB;
   EngineSettings mLastSettings;
-  LinearRamp mOrderRamp;            // 0 = chain A, 1 = chain B
+  LinearRamp mOrderRamp;              // 0 = chain A, 1 = chain B
   LinearRamp mBypassRamp{1., 1., 0.}; // 1 = processing
   ParamSmoother mInputSmoother;
   ParamSmoother mHm76DriveSmoother;

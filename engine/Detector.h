@@ -17,7 +17,10 @@ inline double RaisePeak(double peak, double x)
   return a > peak ? a : peak;
 }
 
-inline double PeakToLevelDb(double peak) { return peak > 1e-10 ? 20. * std::log10(peak) : kSilenceDb; }
+inline double PeakToLevelDb(double peak)
+{
+  return peak > 1e-10 ? 20. * std::log10(peak) : kSilenceDb;
+}
 
 inline double ReductionToGain(double reductionDb)
 {

@@ -4,10 +4,16 @@ namespace skelvane
 {
 namespace
 {
-double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+double Clamp(double v, double lo, double hi)
+{
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // One-pole coefficient for a time constant in ms.
-double SmoothingCoef(double fs, double ms) { return 1. - std::exp(-1000. / (fs * ms)); }
+double SmoothingCoef(double fs, double ms)
+{
+  return 1. - std::exp(-1000. / (fs * ms));
+}
 } // namespace
 
 void GainEnvelope::Configure(const EnvelopeSettings& settings)

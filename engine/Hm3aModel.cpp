@@ -18,7 +18,8 @@ void Hm3aHarmonics::Prepare(double fs)
 
 void Hm3aHarmonics::Reset()
 {
-  for (ChannelState* s : {&mLowpassState, &mInputLowpassState, &mHighpassPrevIn, &mHighpassState, &mDcPrevIn, &mDcState})
+  for (ChannelState* s :
+       {&mLowpassState, &mInputLowpassState, &mHighpassPrevIn, &mHighpassState, &mDcPrevIn, &mDcState})
     s->fill(0.);
   mPeak.Reset();
 }
@@ -58,7 +59,8 @@ double Hm3aModel::Process(double* const* channels, int channelCount, int frameCo
     const double target =
         peak < mFlatStartPeak
             ? flatTarget
-            : LookupGainReduction(mProfile.mCurve, PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
+            : LookupGainReduction(mProfile.mCurve,
+                                  PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
     const double gr = mEnvelope.Process(target);
     if (gr > blockMax)
       blockMax = gr;

@@ -18,7 +18,7 @@ struct Hm3aModel
   GainEnvelope mEnvelope;
   Hm3aHarmonics mHarmonics;
   BiquadBank mSidechainShelf;
-  double mPeakReduction = 5.;        // knob position 0..10
+  double mPeakReduction = 5.; // knob position 0..10
   double mPeakReductionOffsetDb = 0.;
   double mFlatStartPeak = 0.; // detector peaks below it target the curve's flat start
 
@@ -33,7 +33,8 @@ struct Hm3aModel
   // The static reduction in dB that a steady signal at this detector level meets.
   double StaticGainReduction(double levelDb) const
   {
-    return LookupGainReduction(mProfile.mCurve, levelDb + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
+    return LookupGainReduction(mProfile.mCurve,
+                               levelDb + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
   }
 };
 } // namespace skelvane

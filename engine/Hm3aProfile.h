@@ -12,14 +12,14 @@ namespace skelvane
 {
 struct Hm3aHarmonicsConfig
 {
-  double mLowpassHz = 60.;        // one-pole low-pass of the compressed signal
-  double mHighpassHz = 5000.;     // one-pole high-pass of the compressed signal
-  double mHighpassAmount = 0.;    // weight of the high-passed branch
-  double mSquareAmount = 0.;      // weight of s^2
-  double mAbsSquareAmount = 0.;   // weight of s*|s|
-  double mReductionAmount = 0.;   // weight of the gain-reduction-dependent term
-  double mInputLowpassHz = 20.;   // one-pole low-pass of the uncompressed input
-  double mPeakGainDb = 0.;        // peaking filter
+  double mLowpassHz = 60.;      // one-pole low-pass of the compressed signal
+  double mHighpassHz = 5000.;   // one-pole high-pass of the compressed signal
+  double mHighpassAmount = 0.;  // weight of the high-passed branch
+  double mSquareAmount = 0.;    // weight of s^2
+  double mAbsSquareAmount = 0.; // weight of s*|s|
+  double mReductionAmount = 0.; // weight of the gain-reduction-dependent term
+  double mInputLowpassHz = 20.; // one-pole low-pass of the uncompressed input
+  double mPeakGainDb = 0.;      // peaking filter
   double mPeakHz = 1000.;
   double mPeakQ = 0.7;
 };

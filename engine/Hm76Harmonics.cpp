@@ -31,7 +31,8 @@ void Hm76Harmonics::Process(double* const* channels, int channelCount, int frame
       const double lp1 = OnePoleLowpass(mLowpass1State[c], in, mLowpassCoef);
       const double lp2 = OnePoleLowpass(mLowpass2State[c], lp1, mLowpassCoef);
       const double rectified = std::max(hp, 0.);
-      const double h = std::fabs(lp2) * lp2 * mConfig.mAbsSquareAmount + rectified * rectified * mConfig.mSquareAmount;
+      const double h =
+          std::fabs(lp2) * lp2 * mConfig.mAbsSquareAmount + rectified * rectified * mConfig.mSquareAmount;
       const double dc = OnePoleHighpass(mDcState[c], mDcPrevIn[c], h, mDcCoef);
       double y = mPeak.Process(c, in + dc);
       if (mOutputLowpassEnabled)
@@ -43,7 +44,8 @@ void Hm76Harmonics::Process(double* const* channels, int channelCount, int frame
 
 void Hm76Harmonics::Reset()
 {
-  for (ChannelState* s : {&mHighpassPrevIn, &mHighpassState, &mLowpass1State, &mLowpass2State, &mDcPrevIn, &mDcState})
+  for (ChannelState* s :
+       {&mHighpassPrevIn, &mHighpassState, &mLowpass1State, &mLowpass2State, &mDcPrevIn, &mDcState})
     s->fill(0.);
   mPeak.Reset();
   mOutputLowpass.Reset();

@@ -32,8 +32,8 @@ double Hm76Model::Compress(double* const* channels, int channelCount, int frameC
     for (int c = 0; c < channelCount; ++c)
       peak = RaisePeak(peak, channels[c][i]);
     const double target = peak < mFlatStartPeak
-                            ? flatTarget
-                            : LookupGainReduction(curve, PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb);
+                              ? flatTarget
+                              : LookupGainReduction(curve, PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb);
     const double gr = mEnvelope.Process(target);
     const double g = ReductionToGain(gr);
     for (int c = 0; c < channelCount; ++c)

@@ -15,9 +15,9 @@ struct Hm76Model
 {
   Hm76Profile mProfile;
   GainEnvelope mEnvelope;
-  int mRatio = 0;        // variant index 0..4
-  double mAttack = 5.;   // knob position 1..7
-  double mRelease = 4.;  // knob position 1..7
+  int mRatio = 0;       // variant index 0..4
+  double mAttack = 5.;  // knob position 1..7
+  double mRelease = 4.; // knob position 1..7
   Hm76Harmonics mHarmonics;
   double mFlatStartPeak = 0.; // detector peaks below it target the curve's flat start
 

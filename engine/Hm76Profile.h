@@ -29,11 +29,11 @@ struct RatioVariant
 
 struct Hm76HarmonicsConfig
 {
-  double mSquareAmount = 0.;       // weight of the squared, half-wave rectified high-pass branch
-  double mHighpassHz = 100.;       // corner of that one-pole high-pass
-  double mAbsSquareAmount = 0.;    // weight of the low-passed signal times its magnitude
-  double mLowpassHz = 60.;         // corner of the two one-pole low-passes
-  double mPeakGainDb = 0.;         // peaking filter
+  double mSquareAmount = 0.;    // weight of the squared, half-wave rectified high-pass branch
+  double mHighpassHz = 100.;    // corner of that one-pole high-pass
+  double mAbsSquareAmount = 0.; // weight of the low-passed signal times its magnitude
+  double mLowpassHz = 60.;      // corner of the two one-pole low-passes
+  double mPeakGainDb = 0.;      // peaking filter
   double mPeakHz = 45.;
   double mPeakQ = 0.7;
   double mOutputLowpassHz = 30000.; // output low-pass, used only below 19800 Hz

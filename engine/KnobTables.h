@@ -55,13 +55,37 @@ template <std::size_t N> double ReadLinear(const std::array<double, N>& t, doubl
 }
 } // namespace detail
 
-inline double InterpolateLog7(const KnobTable7& t, double position) { return detail::ReadLog(t, position, 1.); }
-inline double InterpolateLinear7(const KnobTable7& t, double position) { return detail::ReadLinear(t, position, 1.); }
-inline double InterpolateLog11(const KnobTable11& t, double position) { return detail::ReadLog(t, position, 0.); }
-inline double InterpolateLinear11(const KnobTable11& t, double position) { return detail::ReadLinear(t, position, 0.); }
+inline double InterpolateLog7(const KnobTable7& t, double position)
+{
+  return detail::ReadLog(t, position, 1.);
+}
+inline double InterpolateLinear7(const KnobTable7& t, double position)
+{
+  return detail::ReadLinear(t, position, 1.);
+}
+inline double InterpolateLog11(const KnobTable11& t, double position)
+{
+  return detail::ReadLog(t, position, 0.);
+}
+inline double InterpolateLinear11(const KnobTable11& t, double position)
+{
+  return detail::ReadLinear(t, position, 0.);
+}
 
-inline double InterpolateLog(const KnobTable7& t, double position) { return InterpolateLog7(t, position); }
-inline double InterpolateLog(const KnobTable11& t, double position) { return InterpolateLog11(t, position); }
-inline double InterpolateLinear(const KnobTable7& t, double position) { return InterpolateLinear7(t, position); }
-inline double InterpolateLinear(const KnobTable11& t, double position) { return InterpolateLinear11(t, position); }
+inline double InterpolateLog(const KnobTable7& t, double position)
+{
+  return InterpolateLog7(t, position);
+}
+inline double InterpolateLog(const KnobTable11& t, double position)
+{
+  return InterpolateLog11(t, position);
+}
+inline double InterpolateLinear(const KnobTable7& t, double position)
+{
+  return InterpolateLinear7(t, position);
+}
+inline double InterpolateLinear(const KnobTable11& t, double position)
+{
+  return InterpolateLinear11(t, position);
+}
 } // namespace skelvane

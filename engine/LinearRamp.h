@@ -7,7 +7,10 @@
 
 namespace skelvane
 {
-inline double RampStep(double sampleRate) { return 1. / std::max(0.02 * sampleRate, 1.); }
+inline double RampStep(double sampleRate)
+{
+  return 1. / std::max(0.02 * sampleRate, 1.);
+}
 
 // from + (to - from) * v, exactly from at v = 0 and exactly to at v = 1.
 inline double Crossfade(double from, double to, double v)

@@ -10,7 +10,10 @@ namespace skelvane
 {
 inline constexpr double kDcBlockerHz = 5.;
 
-inline double OnePoleCoef(double hz, double sampleRate) { return std::exp(-2. * std::numbers::pi * hz / sampleRate); }
+inline double OnePoleCoef(double hz, double sampleRate)
+{
+  return std::exp(-2. * std::numbers::pi * hz / sampleRate);
+}
 
 // y <- x + c * (y - x)
 inline double OnePoleLowpass(double& state, double x, double c)

@@ -14,7 +14,10 @@ struct ChannelPointers
   double* const* get() const { return ptrs.data(); }
 };
 
-ChannelPointers PointersTo(SubBlockBuffers& buffers) { return {{buffers[0].data(), buffers[1].data()}}; }
+ChannelPointers PointersTo(SubBlockBuffers& buffers)
+{
+  return {{buffers[0].data(), buffers[1].data()}};
+}
 
 void CopyIn(double* const* channels, int channelCount, int frameCount, SubBlockBuffers& to)
 {
@@ -36,7 +39,10 @@ double WithDrive(double* const* channels, int channelCount, int frameCount, cons
   return gr;
 }
 
-int ClampIndex(int index) { return std::clamp(index, 0, 4); }
+int ClampIndex(int index)
+{
+  return std::clamp(index, 0, 4);
+}
 
 void SetRamp(LinearRamp& ramp, bool on, double step)
 {
@@ -45,18 +51,20 @@ void SetRamp(LinearRamp& ramp, bool on, double step)
 }
 } // namespace
 
-double ProcessHm76WithDrive(double* const* channels, int channelCount, int frameCount, const double* driveGains,
-                            Hm76Model& model)
+double ProcessHm76WithDrive(double* const* channels, int channelCount, int frameCount,
+                            const double* driveGains, Hm76Model& model)
 {
-  return WithDrive(channels, channelCount, frameCount, driveGains, model, [&](Hm76Model& m) {
-    const double gr = m.Compress(channels, channelCount, frameCount);
-    m.mHarmonics.Process(channels, channelCount, frameCount);
-    return gr;
-  });
+  return WithDrive(channels, channelCount, frameCount, driveGains, model,
+                   [&](Hm76Model& m)
+                   {
+                     const double gr = m.Compress(channels, channelCount, frameCount);
+                     m.mHarmonics.Process(channels, channelCount, frameCount);
+                     return gr;
+                   });
 }
 
-double ProcessHmDsWithDrive(double* const* channels, int channelCount, int frameCount, const double* driveGains,
-                            HmDsModel& model)
+double ProcessHmDsWithDrive(double* const* channels, int channelCount, int frameCount,
+                            const double* driveGains, HmDsModel& model)
 {
   return WithDrive(channels, channelCount, frameCount, driveGains, model,
                    [&](HmDsModel& m) { return m.Process(channels, channelCount, frameCount); });
@@ -104,7 +112,8 @@ void OrderChain::Prepare(double sampleRate)
 void OrderChain::ApplySettings(const EngineSettings& s, const EngineSettings* previous, double rampStep)
 {
   // Stores a field's new value and re-maps, where it differs from previous (or there is none).
-  const auto map = [&](auto EngineSettings::*field, auto& slot, auto value, auto&& apply) {
+  const auto map = [&](auto EngineSettings::*field, auto& slot, auto value, auto&& apply)
+  {
     if (previous && s.*field == previous->*field)
       return;
     slot = value;
@@ -116,8 +125,10 @@ void OrderChain::ApplySettings(const EngineSettings& s, const EngineSettings* pr
   map(&EngineSettings::attack, mHm76.mAttack, ClampKnob(s.attack, 1., 7.), hm76);
   map(&EngineSettings::release, mHm76.mRelease, ClampKnob(s.release, 1., 7.), hm76);
   const double peakReduction = ClampKnob(s.peakReduction, 0., 10.);
-  map(&EngineSettings::peakReduction, mHm3aComp.mPeakReduction, peakReduction, [&] { mHm3aComp.ApplyKnob(); });
-  map(&EngineSettings::peakReduction, mHm3aLimit.mPeakReduction, peakReduction, [&] { mHm3aLimit.ApplyKnob(); });
+  map(&EngineSettings::peakReduction, mHm3aComp.mPeakReduction, peakReduction,
+      [&] { mHm3aComp.ApplyKnob(); });
+  map(&EngineSettings::peakReduction, mHm3aLimit.mPeakReduction, peakReduction,
+      [&] { mHm3aLimit.ApplyKnob(); });
   map(&EngineSettings::hmDsRatio, mHmDs.mRatio, ClampIndex(s.hmDsRatio), hmDs);
   map(&EngineSettings::hmDsAttack, mHmDs.mAttack, ClampKnob(s.hmDsAttack, 0., 10.), hmDs);
   map(&EngineSettings::hmDsRelease, mHmDs.mRelease, ClampKnob(s.hmDsRelease, 0., 10.), hmDs);

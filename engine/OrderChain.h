@@ -26,13 +26,14 @@ struct OrderChain
   HmDsModel mHmDs;
   LinearRamp mLeftEnable{1., 1., 0.};
   LinearRamp mHm3aEnable{1., 1., 0.};
-  LinearRamp mModelRamp; // 0 = DI-76, 1 = RA-DE
-  LinearRamp mModeRamp;  // 0 = Comp, 1 = Limit
+  LinearRamp mModelRamp;  // 0 = DI-76, 1 = RA-DE
+  LinearRamp mModeRamp;   // 0 = Comp, 1 = Limit
   SubBlockBuffers mDry{}; // the input of the slot being processed
   SubBlockBuffers mAlt{}; // the signal of the slot's second model
 
-  OrderChain(const Hm76Profile& hm76, const Hm3aProfile& comp, const Hm3aProfile& limit, const HmDsProfile& hmDs)
-    : mHm76(hm76), mHm3aComp(comp), mHm3aLimit(limit), mHmDs(hmDs)
+  OrderChain(const Hm76Profile& hm76, const Hm3aProfile& comp, const Hm3aProfile& limit,
+             const HmDsProfile& hmDs)
+      : mHm76(hm76), mHm3aComp(comp), mHm3aLimit(limit), mHmDs(hmDs)
   {
   }
 
@@ -52,10 +53,10 @@ struct OrderChain
   void CopyStateFrom(const OrderChain& other);
 };
 
-double ProcessHm76WithDrive(double* const* channels, int channelCount, int frameCount, const double* driveGains,
-                            Hm76Model& model);
-double ProcessHmDsWithDrive(double* const* channels, int channelCount, int frameCount, const double* driveGains,
-                            HmDsModel& model);
+double ProcessHm76WithDrive(double* const* channels, int channelCount, int frameCount,
+                            const double* driveGains, Hm76Model& model);
+double ProcessHmDsWithDrive(double* const* channels, int channelCount, int frameCount,
+                            const double* driveGains, HmDsModel& model);
 // Moves channels toward alt by the ramp; returns the ramp value of the last frame.
 double CrossfadeToAlternate(double* const* channels, double* const* alt, int channelCount, int frameCount,
                             LinearRamp& ramp);

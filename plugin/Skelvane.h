@@ -18,6 +18,8 @@
 #include "OutputGuard.h"
 #include "SkelvaneConfig.h"
 #include "SkelvaneParams.h"
+#include "UpdateCheck.h"
+#include "UpdateWorker.h"
 #include "WDL_String.h"
 
 namespace skelvane
@@ -67,6 +69,8 @@ public:
   const OutputGuard& GetOutputGuard() const { return mOutputGuard; }
   bool HasReaperHost() const { return mReaperHost != nullptr; }
   std::string GetPresetName() const;
+  // [ui-thread] The update check, for the update pill and the settings menu; lives as long as the object.
+  hollowmere::updates::UpdateCheck* GetUpdateCheck() const { return mUpdateCheck.get(); }
 
   // Editor window (SkelvaneEditor.cpp). [ui-thread]
   // The editor's graphics at the draw scale of the stored editor size (mMakeGraphicsFunc).
@@ -88,11 +92,13 @@ private:
   struct ParsedState;
   void InitParams();
   void ApplyStateSize(int width, int height);
+  std::pair<int, int> LogicalEditorSize() const;
   // The controls of the editor (mLayoutFunc).
   void LayoutEditor(iplug::igraphics::IGraphics* ui);
   // The platform window scale the size policy uses.
   float PlatformScale() const;
   void PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared);
+  void StartUpdateCheck();
 
   float mScreenScale = 1.f;
   std::unique_ptr<CompressorEngine> mEngine = std::make_unique<CompressorEngine>();
@@ -114,7 +120,9 @@ private:
   std::optional<std::string> mPendingPresetSave;
   int mSavedEditorWidth = 0;
   int mSavedEditorHeight = 0;
+  hollowmere::updates::UpdateWorker mUpdateWorker;
   OutputGuard mOutputGuard;
+  std::shared_ptr<hollowmere::updates::UpdateCheck> mUpdateCheck;
   std::atomic<int> mThemeIndex{0};
   std::atomic<bool> mRebuildEditor{false};
   int mLaidOutOrder = -1;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "IGraphics.h"
 #include "Skelvane.h"
 
 namespace skelvane
@@ -57,11 +58,19 @@ struct Skelvane::ParsedState
   int end = -1;               // position of the host-bypass field that follows
 };
 
+// The editor size in logical pixels: the open editor's, else the stored size without the screen scale.
+std::pair<int, int> Skelvane::LogicalEditorSize() const
+{
+  if (const iplug::igraphics::IGraphics* ui = GetUI())
+    return {static_cast<int>(ui->Width() * ui->GetDrawScale()), static_cast<int>(ui->Height() * ui->GetDrawScale())};
+  return {static_cast<int>(std::lround(GetEditorWidth() / mScreenScale)),
+          static_cast<int>(std::lround(GetEditorHeight() / mScreenScale))};
+}
+
 bool Skelvane::SerializeState(iplug::IByteChunk& chunk)
 {
   const auto putInt = [&chunk](int32_t v) { return chunk.Put(&v) > 0; };
-  const int width = static_cast<int>(std::lround(GetEditorWidth() / mScreenScale));
-  const int height = static_cast<int>(std::lround(GetEditorHeight() / mScreenScale));
+  const auto [width, height] = LogicalEditorSize();
   std::string name;
   bool isFactory = false;
   {

@@ -60,8 +60,8 @@ public:
   // Results of overlays this control opened. menu: the menu (or submenu) in which an item was chosen,
   // nullptr when the menu was dismissed.
   virtual void OnPopupMenuSelection(IPopupMenu* /*menu*/, int /*valIdx*/) {}
-  // The committed text of a text entry opened with value index -1 (a valIdx >= 0 entry is converted by
-  // the framework through the parameter's StringToValue). Not called when the entry is cancelled.
+  // The committed text of a text entry whose value index is -1 or not bound to a parameter (a bound
+  // value is converted by the framework instead). Not called when the entry is cancelled.
   virtual void OnTextEntryCompletion(const char* /*str*/, int /*valIdx*/) {}
   // A message from the plug-in (IEditorDelegate::SendControlMsgFromDelegate).
   virtual void OnMsgFromDelegate(int /*msgTag*/, int /*dataSize*/, const void* /*data*/) {}

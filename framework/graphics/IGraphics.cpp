@@ -147,6 +147,7 @@ void IGraphics::AttachPanelBackground(const IPattern& pattern)
   panel->SetIgnoreMouse(true);
   AttachControl(panel);
   std::rotate(mControls.begin(), mControls.end() - 1, mControls.end()); // below every other control
+  mBackground = panel;
 }
 
 IControl* IGraphics::GetControl(int index) const
@@ -185,6 +186,7 @@ void IGraphics::RemoveAllControls()
   CloseOverlaysOf(nullptr);
   mMouseOverControl = nullptr;
   mPress.captured = nullptr;
+  mBackground = nullptr;
   ++mGeneration;
   for (auto& c : mControls)
     mRemovedControls.push_back(std::move(c));
@@ -226,75 +228,126 @@ IControl* IGraphics::GetMouseControl(float x, float y) const
 
 // ---- Frame ----
 
+namespace
+{
+// Adds r to a list of disjoint-ish rectangles, merging it with every rectangle it overlaps; beyond
+// kMaxRects the list becomes one union.
+constexpr size_t kMaxDirtyRects = 16;
+
+void AddDirtyRect(std::vector<IRECT>& rects, IRECT r)
+{
+  if (r.HasNoArea())
+    return;
+  for (size_t i = 0; i < rects.size();)
+    if (rects[i].Intersects(r))
+    {
+      r = r.Union(rects[i]);
+      rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+      i = 0;
+    }
+    else
+      ++i;
+  rects.push_back(r);
+  if (rects.size() > kMaxDirtyRects)
+  {
+    IRECT all;
+    for (const IRECT& d : rects)
+      all = all.Union(d);
+    rects.assign(1, all);
+  }
+}
+} // namespace
+
 bool IGraphics::IsDirty(IRECT& region)
 {
   AssertUIThread();
   EventScope scope(*this);
-  IRECT r;
-  bool any = false;
+  std::vector<IRECT> rects;
   for (size_t i = 0; i < mControls.size(); ++i)
   {
     IControl* c = mControls[i].get();
     if (c->IsDirty())
     {
-      any = true;
-      r = r.Union(c->GetRECT());
+      AddDirtyRect(rects, c->GetRECT());
       c->ClearDirty();
     }
   }
-  if (!mAreaDirty.HasNoArea())
-  {
-    any = true;
-    r = r.Union(mAreaDirty);
-    mAreaDirty = IRECT();
-  }
+  AddDirtyRect(rects, mAreaDirty);
+  mAreaDirty = IRECT();
   const IRECT full(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight));
   if (mAllDirty)
-  {
-    any = true;
-    r = full;
-    mAllDirty = false;
-  }
-  region = r.Intersect(full);
-  return any && !region.HasNoArea();
+    rects.assign(1, full);
+  mAllDirty = false;
+  mDirtyRects.clear();
+  region = IRECT();
+  for (const IRECT& r : rects)
+    if (!r.Intersect(full).HasNoArea())
+    {
+      mDirtyRects.push_back(r.Intersect(full));
+      region = region.Union(mDirtyRects.back());
+    }
+  return !mDirtyRects.empty();
 }
 
-void IGraphics::Draw(const IRECT& region)
+void IGraphics::Draw(const IRECT& region) { DrawRects({region}); }
+
+// Clips to the rectangles grown to whole pixels, and draws every control that meets one of them.
+void IGraphics::DrawRects(const std::vector<IRECT>& rects)
 {
   AssertUIThread();
   mControlsDrawn = 0;
-  cairo_t* cr = cairo_create(mSurface);
   const float s = GetTotalScale();
-  // Clip to whole pixels; controls are chosen by that area so that no partly covered pixel is lost.
-  const IRECT px = region.GetScaled(s).GetPixelAligned().Intersect(
-    IRECT(0.f, 0.f, static_cast<float>(cairo_image_surface_get_width(mSurface)),
-          static_cast<float>(cairo_image_surface_get_height(mSurface))));
-  if (px.HasNoArea())
+  const IRECT surface(0.f, 0.f, static_cast<float>(cairo_image_surface_get_width(mSurface)),
+                      static_cast<float>(cairo_image_surface_get_height(mSurface)));
+  std::vector<IRECT> areas;
+  bool whole = false;
+  cairo_t* cr = cairo_create(mSurface);
+  for (const IRECT& r : rects)
   {
-    cairo_destroy(cr);
-    return;
+    const IRECT px = r.GetScaled(s).GetPixelAligned().Intersect(surface);
+    if (px.HasNoArea())
+      continue;
+    whole = whole || px.Contains(surface);
+    cairo_rectangle(cr, px.L, px.T, px.W(), px.H());
+    areas.push_back(px.GetScaled(1.f / s));
   }
-  cairo_rectangle(cr, px.L, px.T, px.W(), px.H());
-  cairo_clip(cr);
-  cairo_scale(cr, s, s);
-  DrawRegion(cr, px.GetScaled(1.f / s));
+  if (!areas.empty())
+  {
+    if (whole) // a clip costs even when it covers everything
+      cairo_new_path(cr);
+    else
+      cairo_clip(cr);
+    cairo_scale(cr, s, s);
+    DrawRegion(cr, areas);
+  }
   cairo_destroy(cr);
   cairo_surface_flush(mSurface);
 }
 
-void IGraphics::DrawRegion(cairo_t* cr, const IRECT& area)
+void IGraphics::DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas)
 {
   EventScope scope(*this);
   mCtx = cr;
-  cairo_save(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgba(cr, 0., 0., 0., 1.);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  auto meets = [&areas](const IRECT& r) {
+    return std::any_of(areas.begin(), areas.end(), [&r](const IRECT& a) { return r.Intersects(a); });
+  };
+  const bool covered = mBackground && !mControls.empty() && mControls.front().get() == mBackground &&
+                       !mBackground->IsHidden() && mBackground->GetPattern().mColor.A == 255 &&
+                       mBackground->GetBlend().mMethod == EBlend::Default && mBackground->GetBlend().mWeight >= 1.f &&
+                       std::all_of(areas.begin(), areas.end(),
+                                   [this](const IRECT& a) { return mBackground->GetRECT().Contains(a); });
+  if (!covered) // an opaque background panel paints every pixel anyway
+  {
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0., 0., 0., 1.);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
   for (size_t i = 0; i < mControls.size(); ++i)
   {
     IControl* c = mControls[i].get();
-    if (c->IsHidden() || !c->GetRECT().Intersects(area))
+    if (c->IsHidden() || !meets(c->GetRECT()))
       continue;
     cairo_save(cr);
     c->Draw(*this);
@@ -318,7 +371,7 @@ bool IGraphics::DrawFrame(IRECT* changedPixels)
     mControlsDrawn = 0;
     return false;
   }
-  Draw(region);
+  DrawRects(mDirtyRects);
   if (changedPixels)
     *changedPixels = region.GetScaled(GetTotalScale()).GetPixelAligned().Intersect(
       IRECT(0.f, 0.f, static_cast<float>(WindowWidthPixels()), static_cast<float>(WindowHeightPixels())));
@@ -330,7 +383,7 @@ void IGraphics::DrawInto(cairo_t* target)
   AssertUIThread();
   cairo_save(target);
   cairo_scale(target, GetTotalScale(), GetTotalScale());
-  DrawRegion(target, IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)));
+  DrawRegion(target, {IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight))});
   cairo_restore(target);
 }
 

@@ -38,6 +38,7 @@ namespace iplug
 namespace igraphics
 {
 class FontCache;
+class IPanelControl;
 class PopupMenuOverlay;
 class TextEntryOverlay;
 class MessageBoxOverlay;
@@ -74,9 +75,9 @@ public:
   int WindowWidthPixels() const;
   int WindowHeightPixels() const;
   // Sets the design size and the draw scale (clamped to kMinDrawScale..kMaxDrawScale; a value that is
-  // not finite keeps the current one) and redraws everything. The design size passes the delegate's
-  // ConstrainEditorResize first. With needsPlatformResize the new physical window size goes to
-  // IEditorDelegate::EditorResizeFromUI. With SetLayoutOnResize(true) the delegate's layout runs again.
+  // not finite keeps the current one) and redraws everything. With needsPlatformResize the new physical
+  // window size (truncated to whole pixels) goes to IEditorDelegate::EditorResizeFromUI. With
+  // SetLayoutOnResize(true) a change of the design size runs the delegate's layout again.
   void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
   // [view] The platform window scale (clamped to kMinPlatformScale..kMaxPlatformScale); redraws all.
   void SetPlatformWindowScale(float scale);
@@ -107,15 +108,16 @@ public:
   IControl* GetMouseControl(float x, float y) const;
 
   // ---- Frame ----
-  // Asks every control's IsDirty (all of them: IsDirty may do work) and the overlays; true when any is
-  // dirty, with the union of their rectangles (design units) in region.
+  // Asks every control's IsDirty (all of them: IsDirty may do work) and clears their flags, so a control
+  // that asks for a redraw while being drawn is drawn again in the next frame. True when anything is
+  // dirty, with the union of the dirty rectangles (design units) in region.
   bool IsDirty(IRECT& region);
-  // Redraws the region into the backing surface: background, every visible control that intersects it
-  // (in attachment order), then the overlays. Clears the dirty flags first, so a control that asks
-  // for a redraw while drawing is drawn again in the next frame.
+  // Redraws the region into the backing surface: background, every visible control that meets it (in
+  // attachment order), then the overlays.
   void Draw(const IRECT& region);
-  // [view] One frame: IsDirty, then Draw when anything is dirty. Returns false and draws nothing when
-  // nothing is dirty; else true with the redrawn area in physical window pixels (whole pixels).
+  // [view] One frame: IsDirty, then a redraw of the dirty rectangles only (apart ones stay apart).
+  // Returns false and draws nothing when nothing is dirty; else true with the union of the redrawn
+  // areas in physical window pixels (whole pixels).
   bool DrawFrame(IRECT* changedPixels = nullptr);
   // [view] The backing image (CAIRO_FORMAT_ARGB32, premultiplied, WindowWidthPixels() x
   // WindowHeightPixels()); valid until the next resize or scale change.
@@ -278,7 +280,8 @@ private:
   void AssertUIThread() const;
   void CreateSurface();
   void KeepPointerAcrossScales(float oldScale);
-  void DrawRegion(cairo_t* cr, const IRECT& area);
+  void DrawRects(const std::vector<IRECT>& rects);
+  void DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas);
   std::vector<int> BeginParamEdits(IControl* control);
   void EndParamEdits(const std::vector<int>& params);
   bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);
@@ -311,12 +314,14 @@ private:
   int mEventDepth = 0;
   unsigned mGeneration = 0; // counts RemoveAllControls, so events notice their control went away
   IControl* mMouseOverControl = nullptr;
+  IPanelControl* mBackground = nullptr; // from AttachPanelBackground
   PressState mPress;
 
   std::unique_ptr<FontCache> mFonts;
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mCtx = nullptr; // the drawing context while Draw runs
   int mControlsDrawn = 0;
+  std::vector<IRECT> mDirtyRects; // of the last IsDirty
   bool mAllDirty = true;
 
   std::unique_ptr<PopupMenuOverlay> mMenu;

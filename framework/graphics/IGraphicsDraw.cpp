@@ -282,12 +282,19 @@ void IGraphics::DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blen
   if (!mCtx || !svg.IsValid() || bounds.HasNoArea())
     return;
   const RsvgRectangle viewport{bounds.L, bounds.T, bounds.W(), bounds.H()};
+  const bool group = blend && (blend->mMethod != EBlend::Default || Weight(blend) < 1.f);
   cairo_save(mCtx);
-  cairo_push_group(mCtx);
+  cairo_rectangle(mCtx, bounds.L, bounds.T, bounds.W(), bounds.H());
+  cairo_clip(mCtx); // also keeps the group, when there is one, as small as the image
+  if (group)
+    cairo_push_group(mCtx);
   rsvg_handle_render_document(svg.GetHandle(), mCtx, &viewport, nullptr);
-  cairo_pop_group_to_source(mCtx);
-  cairo_set_operator(mCtx, Operator(blend));
-  cairo_paint_with_alpha(mCtx, Weight(blend));
+  if (group)
+  {
+    cairo_pop_group_to_source(mCtx);
+    cairo_set_operator(mCtx, Operator(blend));
+    cairo_paint_with_alpha(mCtx, Weight(blend));
+  }
   cairo_restore(mCtx);
 }
 } // namespace igraphics

@@ -34,7 +34,7 @@ struct IVColorSpec
 
 struct IVStyle
 {
-  bool hideCursor = true;   // the knob hides the mouse cursor while it is dragged
+  bool hideCursor = true;   // kept with the style; this editor always leaves the cursor visible
   bool showLabel = true;    // the label row above the widget
   bool showValue = true;    // the value row below the widget
   bool drawFrame = true;    // a frame around the widget

@@ -378,3 +378,27 @@ TEST_F(GripTest, DrawsTheLowerRightHalfInItsIdleAndHoverColours)
   EXPECT_NEAR(mUI->GetPixel(716, 504).R, 95, 1);
 }
 } // namespace
+
+namespace
+{
+std::pair<int32_t, int32_t> SavedSize(Skelvane& plugin)
+{
+  iplug::IByteChunk chunk;
+  EXPECT_TRUE(plugin.SerializeState(chunk));
+  int32_t w = 0, h = 0;
+  chunk.Get(&w, 12);
+  chunk.Get(&h, 16);
+  return {w, h};
+}
+} // namespace
+
+TEST_F(EditorTest, SavedStateHoldsTheLogicalSizeOfTheOpenOrClosedEditor)
+{
+  IGraphics& ui = OpenEditor();
+  ui.SetPlatformWindowScale(2.f);
+  mPlugin->SetWindowScale(1.25f); // the open editor: design size times draw scale, truncated
+  EXPECT_EQ(SavedSize(*mPlugin), std::make_pair(900, 635));
+  mPlugin->OnParentWindowResize(1442, 1018); // host-imposed size at platform scale 2
+  mPlugin->CloseUI();
+  EXPECT_EQ(SavedSize(*mPlugin), std::make_pair(721, 509)); // stored size over the screen scale
+}

@@ -13,7 +13,10 @@ namespace skelvane
 {
 namespace
 {
-int Index(double levelDb) { return static_cast<int>(levelDb - kCurveLowDb); }
+int Index(double levelDb)
+{
+  return static_cast<int>(levelDb - kCurveLowDb);
+}
 
 void ExpectNonDecreasing(const GainReductionCurve& c, const char* name)
 {
@@ -89,9 +92,11 @@ TEST(Hm76Calibration, TailsContinueInEqualSteps)
 TEST(Hm76Calibration, HarmonicSettings)
 {
   const Hm76HarmonicsConfig h = MakeHm76Profile().mHarmonics;
-  const double expected[] = {0.116335, 91.8021, 0.229472, 61.7891, -0.380405, 45.1286, 0.470226, 47163.8, 0.489427};
-  const double actual[] = {h.mSquareAmount, h.mHighpassHz, h.mAbsSquareAmount, h.mLowpassHz, h.mPeakGainDb,
-                           h.mPeakHz,       h.mPeakQ,      h.mOutputLowpassHz, h.mOutputLowpassQ};
+  const double expected[] = {0.116335, 91.8021,  0.229472, 61.7891, -0.380405,
+                             45.1286,  0.470226, 47163.8,  0.489427};
+  const double actual[] = {h.mSquareAmount, h.mHighpassHz,      h.mAbsSquareAmount,
+                           h.mLowpassHz,    h.mPeakGainDb,      h.mPeakHz,
+                           h.mPeakQ,        h.mOutputLowpassHz, h.mOutputLowpassQ};
   for (int i = 0; i < 9; ++i)
     EXPECT_EQ(actual[i], expected[i]) << i;
 }
@@ -168,11 +173,14 @@ TEST(Hm3aCalibration, ModeValuesAndSharedTables)
   EXPECT_EQ(comp.mPeakReductionTable[10], 0.);
   for (int i = 1; i < 11; ++i)
     EXPECT_GT(comp.mPeakReductionTable[i], comp.mPeakReductionTable[i - 1]);
-  const auto fields = [](const Hm3aHarmonicsConfig& h) {
-    return std::array{h.mLowpassHz,       h.mHighpassHz,     h.mHighpassAmount, h.mSquareAmount, h.mAbsSquareAmount,
-                      h.mReductionAmount, h.mInputLowpassHz, h.mPeakGainDb,     h.mPeakHz,       h.mPeakQ};
+  const auto fields = [](const Hm3aHarmonicsConfig& h)
+  {
+    return std::array{
+        h.mLowpassHz,       h.mHighpassHz,     h.mHighpassAmount, h.mSquareAmount, h.mAbsSquareAmount,
+        h.mReductionAmount, h.mInputLowpassHz, h.mPeakGainDb,     h.mPeakHz,       h.mPeakQ};
   };
-  const std::array expected = {36.5593, 5278.2, 0.19397, 0.269886, 1.29856, 0.159715, 14.7198, 1.35566, 18420., 0.440407};
+  const std::array expected = {36.5593,  5278.2,  0.19397, 0.269886, 1.29856,
+                               0.159715, 14.7198, 1.35566, 18420.,   0.440407};
   EXPECT_EQ(fields(comp.mHarmonics), expected);
   EXPECT_EQ(fields(limit.mHarmonics), expected);
 }
@@ -206,10 +214,12 @@ TEST(FlatStartPeak, BelowItTheLookupReadsTheFlatStart)
       const double peak = std::pow(10., db / 20.);
       if (peak < threshold)
       {
-        ASSERT_EQ(LookupGainReduction(*c.curve, PeakToLevelDb(peak) + c.offsetDb), 0.) << db << " " << c.offsetDb;
+        ASSERT_EQ(LookupGainReduction(*c.curve, PeakToLevelDb(peak) + c.offsetDb), 0.)
+            << db << " " << c.offsetDb;
       }
     }
-    EXPECT_GT(LookupGainReduction(*c.curve, PeakToLevelDb(threshold * 1.01) + c.offsetDb + 0.02), 0.) << c.offsetDb;
+    EXPECT_GT(LookupGainReduction(*c.curve, PeakToLevelDb(threshold * 1.01) + c.offsetDb + 0.02), 0.)
+        << c.offsetDb;
   }
   EXPECT_EQ(FlatStartPeak(comp.mCurve, 300.), 0.);
 }

@@ -129,11 +129,13 @@ TEST(CompressorEngine, MakeupFollowsTheStaticCurvesInChainOrder)
       // DI-76 "4" reads -10 - 9 = -19 dB: 9.1225; ZI-3R Comp then reads -19.1225 + 17.6 = -1.5225 dB.
       {"DI-76 first", [](EngineSettings&) {}, 0.97 * (9.1225 + 27.6684 + 0.4775 * (29.1131 - 27.6684))},
       // ZI-3R Comp reads -10 + 17.6 = 7.6 dB; DI-76 then sits far below its curve.
-      {"ZI-3R first", [](EngineSettings& s) { s.hm3aFirst = true; }, 0.97 * (33.057 + 0.6 * (33.6465 - 33.057))},
+      {"ZI-3R first", [](EngineSettings& s) { s.hm3aFirst = true; },
+       0.97 * (33.057 + 0.6 * (33.6465 - 33.057))},
       {"DI-76 alone", [](EngineSettings& s) { s.hm3aEnabled = false; }, 0.97 * 9.1225},
       {"Limit alone", [](EngineSettings& s) { s.leftEnabled = false, s.limitMode = true; },
        0.97 * (33.9135 + 0.6 * (34.0965 - 33.9135))},
-      {"both off, input +6", [](EngineSettings& s) { s.leftEnabled = s.hm3aEnabled = false, s.inputDb = 6.; }, -6.},
+      {"both off, input +6", [](EngineSettings& s) { s.leftEnabled = s.hm3aEnabled = false, s.inputDb = 6.; },
+       -6.},
       {"auto gain off", [](EngineSettings& s) { s.autoGain = false; }, 0.},
       {"RA-DE with colour",
        [](EngineSettings& s) { s.leftIsHmDs = s.distortion = s.saturation = true, s.hm3aEnabled = false; },
@@ -189,26 +191,32 @@ TEST(CompressorEngine, BothSlotsOffIsBitExactAndInputMakeupCancels)
     ASSERT_EQ(loud.data[0][n], k * (Signal(n, 0) * gain)) << n;
 }
 
-std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
+std::uint64_t Bits(double x)
+{
+  return std::bit_cast<std::uint64_t>(x);
+}
 
 TEST(CompressorEngine, MixZeroIsTheDryInputTimesTheOutputGainBitForBit)
 {
-  EngineSettings s = Compressing();
-  s.mix = 0.;
-  s.outputDb = -3.;
-  auto e = MakeEngine(s);
-  Render(*e, s, 4800);
-  Buffers in(2, 64), out(2, 64);
-  for (int c = 0; c < 2; ++c)
-    for (int n = 0; n < 64; ++n)
-      in.at(c, n) = n % 9 == 0 ? -0. : Signal(4800 + n, c);
-  e->Process(in.get(), out.get(), 2, 64);
-  const double w = std::pow(10., -3. / 20.);
-  for (int c = 0; c < 2; ++c)
-    for (int n = 0; n < 64; ++n)
-      ASSERT_EQ(Bits(out.at(c, n)), Bits(in.at(c, n) * w)) << n;
-  EXPECT_GT(e->mGrLeftDb, 1.); // the compressors still run and report
-  EXPECT_GT(e->mGrHm3aDb, 1.);
+  for (double mix : {0., -0.5, kNaN}) // a mix that is not finite reads as dry
+  {
+    EngineSettings s = Compressing();
+    s.mix = mix;
+    s.outputDb = -3.;
+    auto e = MakeEngine(s);
+    Render(*e, s, 4800);
+    Buffers in(2, 64), out(2, 64);
+    for (int c = 0; c < 2; ++c)
+      for (int n = 0; n < 64; ++n)
+        in.at(c, n) = n % 9 == 0 ? -0. : Signal(4800 + n, c);
+    e->Process(in.get(), out.get(), 2, 64);
+    const double w = std::pow(10., -3. / 20.);
+    for (int c = 0; c < 2; ++c)
+      for (int n = 0; n < 64; ++n)
+        ASSERT_EQ(Bits(out.at(c, n)), Bits(in.at(c, n) * w)) << mix << " " << n;
+    EXPECT_GT(e->mGrLeftDb, 1.); // the compressors still run and report
+    EXPECT_GT(e->mGrHm3aDb, 1.);
+  }
 }
 
 TEST(CompressorEngine, MixOneIsTheCompressedSignalExactly)

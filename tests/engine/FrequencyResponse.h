@@ -25,7 +25,8 @@ template <class Process> std::vector<double> SmallSignalImpulseResponse(Process 
   double sample = 0.;
   double* channel = &sample;
   return ImpulseResponse(
-      [&](double x) {
+      [&](double x)
+      {
         sample = 1e-9 * x;
         process(&channel);
         return sample * 1e9;

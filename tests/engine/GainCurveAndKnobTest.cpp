@@ -39,9 +39,15 @@ TEST(LookupGainReduction, NamedPoints)
   {
     double level, expected;
   } cases[] = {
-      {-80., c[0]},         {-100., c[0]},  {-1e300, c[0]},        {40., c[120]},
-      {45., c[120] + 5. * slope},           {-79.5, 0.5 * (c[0] + c[1])},
-      {0.25, 0.75 * c[80] + 0.25 * c[81]}, {kNaN, c[0]}, {-kInf, c[0]},
+      {-80., c[0]},
+      {-100., c[0]},
+      {-1e300, c[0]},
+      {40., c[120]},
+      {45., c[120] + 5. * slope},
+      {-79.5, 0.5 * (c[0] + c[1])},
+      {0.25, 0.75 * c[80] + 0.25 * c[81]},
+      {kNaN, c[0]},
+      {-kInf, c[0]},
   };
   for (const Case& k : cases)
     EXPECT_NEAR(LookupGainReduction(c, k.level), k.expected, 1e-12) << k.level;

@@ -1,5 +1,5 @@
-#include "FrequencyResponse.h"
 #include "Hm3aModel.h"
+#include "FrequencyResponse.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ Hm3aModel Prepared(bool limit, double knob, double fs = kFs)
 }
 
 // Runs a mono signal through the model in 64-frame blocks; returns the largest reduction of the last block.
-template <class Signal> double RunMono(Hm3aModel& m, Signal signal, long frames, std::vector<double>* out = nullptr)
+template <class Signal>
+double RunMono(Hm3aModel& m, Signal signal, long frames, std::vector<double>* out = nullptr)
 {
   double gr = 0.;
   Buffers b(1, 64);
@@ -42,7 +43,9 @@ TEST(Hm3aModel, KnobZeroNeverCompressesOrdinaryLevels)
   for (bool limit : {false, true})
   {
     Hm3aModel m = Prepared(limit, 0.);
-    EXPECT_EQ(RunMono(m, [](long n) { return test::Sine(1., 1000., kFs, n); }, 48000), 0.);
+    EXPECT_EQ(RunMono(
+                  m, [](long n) { return test::Sine(1., 1000., kFs, n); }, 48000),
+              0.);
     EXPECT_EQ(m.mPeakReductionOffsetDb, -200.);
   }
 }
@@ -54,7 +57,8 @@ TEST(Hm3aModel, FirstCurvePointSettlesLessTheMemoryShare)
   for (bool limit : {false, true})
   {
     Hm3aModel m = Prepared(limit, 10.);
-    const double gr = RunMono(m, [&](long) { return in; }, 4 * 48000);
+    const double gr = RunMono(
+        m, [&](long) { return in; }, 4 * 48000);
     EXPECT_NEAR(gr, 0.0125 * (1. - m.mProfile.mMemoryAmount), 1e-9) << limit;
   }
 }
@@ -123,7 +127,8 @@ TEST(Hm3aModel, PeakCentreIsLimitedAtLowSampleRates)
 TEST(Hm3aModel, KnobMoveKeepsTheEnvelopeWhereItStands)
 {
   Hm3aModel m = Prepared(false, 10.);
-  RunMono(m, [](long n) { return test::Sine(0.5, 200., kFs, n); }, 9600);
+  RunMono(
+      m, [](long n) { return test::Sine(0.5, 200., kFs, n); }, 9600);
   const double before = m.mEnvelope.mFollower2;
   m.mPeakReduction = 3.;
   m.ApplyKnob();
@@ -156,7 +161,8 @@ TEST(Hm3aModel, HotInputFollowsTheGain)
   // At knob 10 a full-scale sine is reduced by more than 20 dB; its fundamental follows the gain.
   Hm3aModel m = Prepared(false, 10.);
   std::vector<double> out;
-  const double gr = RunMono(m, [](long n) { return test::Sine(1., 1000., kFs, n); }, 48000, &out);
+  const double gr = RunMono(
+      m, [](long n) { return test::Sine(1., 1000., kFs, n); }, 48000, &out);
   EXPECT_GT(gr, 20.);
   const std::vector<double> tail(out.end() - 24000, out.end());
   const double fundamental = test::ComponentAmplitude(tail, 1000., kFs);

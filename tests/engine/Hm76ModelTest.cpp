@@ -1,10 +1,11 @@
-#include "FrequencyResponse.h"
 #include "Hm76Model.h"
+#include "FrequencyResponse.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace skelvane
 {
@@ -30,9 +31,17 @@ TEST(Hm76Model, StaticTargetsAtNamedInputPeaks)
     int ratio;
     double peakDbfs, targetDb;
   } cases[] = {
-      {0, -23., 0.},     {0, -40., 0.},        {0, -22., 0.0815},   {0, -13., 6.583},
-      {0, 17., 28.5546}, {0, 18., 29.1891},    {0, 20., 28.5546 + 3 * 0.6345},
-      {4, 15., 32.8243}, {4, 40., 32.8243},    {4, 90., 32.8243},   {3, -35., 0.},
+      {0, -23., 0.},
+      {0, -40., 0.},
+      {0, -22., 0.0815},
+      {0, -13., 6.583},
+      {0, 17., 28.5546},
+      {0, 18., 29.1891},
+      {0, 20., 28.5546 + 3 * 0.6345},
+      {4, 15., 32.8243},
+      {4, 40., 32.8243},
+      {4, 90., 32.8243},
+      {3, -35., 0.},
       {0, -22.5, 0.5 * 0.0815},
   };
   for (const Case& c : cases)
@@ -108,6 +117,24 @@ TEST(Hm76Model, LinkedDetectorGivesBothChannelsTheLouderOnesGain)
     }
   }
   EXPECT_GT(m.mEnvelope.mOutput, 5.);
+}
+
+TEST(Hm76Model, NaNNeverRaisesTheDetector)
+{
+  // A channel of NaN beside a clean one: the gain comes from the clean channel alone.
+  Hm76Model stereo = PreparedModel(), mono = PreparedModel();
+  Buffers s(2, 64), m(1, 64);
+  for (int block = 0; block < 20; ++block)
+  {
+    for (int i = 0; i < 64; ++i)
+    {
+      s.at(0, i) = std::numeric_limits<double>::quiet_NaN();
+      s.at(1, i) = m.at(0, i) = test::Sine(0.5, 300., kFs, block * 64 + i);
+    }
+    ASSERT_EQ(stereo.Compress(s.get(), 2, 64), mono.Compress(m.get(), 1, 64));
+    ASSERT_EQ(s.data[1], m.data[0]);
+  }
+  EXPECT_GT(stereo.mEnvelope.mOutput, 1.);
 }
 
 TEST(Hm76Model, EmptyBlockChangesNothing)

@@ -20,6 +20,8 @@ std::atomic<long> gAllocations{0};
 std::atomic<bool> gCounting{false};
 } // namespace
 
+// AddressSanitizer brings its own allocator; under it the count is not taken.
+#ifndef __SANITIZE_ADDRESS__
 void* operator new(std::size_t size)
 {
   if (gCounting.load(std::memory_order_relaxed))
@@ -28,8 +30,15 @@ void* operator new(std::size_t size)
     return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+  std::free(p);
+}
+#endif
 
 namespace skelvane
 {
@@ -37,6 +46,9 @@ namespace
 {
 TEST(CompressorEngine, ProcessAndApplySettingsNeverAllocate)
 {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "allocations are not counted under AddressSanitizer";
+#endif
   auto e = std::make_unique<CompressorEngine>();
   e->Prepare(48000.);
   test::Buffers in(3, 200), out(3, 200);

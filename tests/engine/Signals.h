@@ -66,5 +66,8 @@ inline double ComponentAmplitude(const std::vector<double>& x, double hz, double
   return 2. * std::hypot(re, im) / static_cast<double>(x.size());
 }
 
-inline double ToDb(double gain) { return 20. * std::log10(gain); }
+inline double ToDb(double gain)
+{
+  return 20. * std::log10(gain);
+}
 } // namespace skelvane::test

@@ -1,5 +1,9 @@
 // The frame step: every control's IsDirty is asked each frame, only what is dirty is redrawn, and a
 // frame with nothing dirty draws nothing.
+#include <cairo.h>
+
+#include <cstring>
+
 #include "GraphicsTestSupport.h"
 #include "IControls.h"
 
@@ -65,6 +69,39 @@ TEST(Frame, OnlyTheDirtyRegionIsRedrawn)
   EXPECT_EQ(px, IRECT(100, 0, 200, 100));
   EXPECT_TRUE(Near(PixelAt(f.g, 150, 50), COLOR_WHITE));
   EXPECT_TRUE(Near(PixelAt(f.g, 50, 50), IColor(255, 200, 0, 0)));
+}
+
+TEST(Frame, ApartDirtyControlsDoNotRedrawWhatLiesBetween)
+{
+  Frame f;
+  f.g.DrawFrame();
+  const int middle = f.b->draws;
+  f.a->SetDirty(false);
+  f.c->SetDirty(false);
+  IRECT px;
+  ASSERT_TRUE(f.g.DrawFrame(&px));
+  EXPECT_EQ(f.g.NControlsDrawnLastFrame(), 2);
+  EXPECT_EQ(f.b->draws, middle);
+  EXPECT_EQ(px, IRECT(0, 0, 300, 100)); // the union, for the view to copy
+}
+
+TEST(Frame, DrawIntoPaintsTheWholeEditorIntoAnotherContext)
+{
+  Frame f;
+  f.g.SetPlatformWindowScale(2.f);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 600, 200);
+  cairo_t* cr = cairo_create(s);
+  f.g.DrawInto(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  auto pixel = [s](int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + 4 * x, 4);
+    return v & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(100, 100), 0xC80000u);
+  EXPECT_EQ(pixel(500, 100), 0x0000C8u);
+  cairo_surface_destroy(s);
 }
 
 TEST(Frame, HidingRedrawsWhatIsBelow)

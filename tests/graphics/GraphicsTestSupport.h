@@ -28,7 +28,11 @@ public:
   explicit TestDelegate(int nParams = 4) : IEditorDelegate(nParams)
   {
     for (int i = 0; i < nParams; ++i)
-      GetParam(i)->InitDouble(("P" + std::to_string(i)).c_str(), 0., -10., 10., 0.1, "dB");
+    {
+      char name[16];
+      std::snprintf(name, sizeof(name), "P%d", i);
+      GetParam(i)->InitDouble(name, 0., -10., 10., 0.1, "dB");
+    }
   }
   void BeginInformHostOfParamChangeFromUI(int paramIdx) override { Log("begin " + std::to_string(paramIdx)); }
   void EndInformHostOfParamChangeFromUI(int paramIdx) override { Log("end " + std::to_string(paramIdx)); }

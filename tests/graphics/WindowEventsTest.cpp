@@ -93,6 +93,30 @@ TEST(WindowEvents, TwoQuickPressesOfOneButtonMakeADoubleClick)
   EXPECT_EQ(w.Take(), (Calls{"down knob", "up knob", "over knob", "dbl knob", "up knob", "down knob", "up knob"}));
 }
 
+TEST(WindowEvents, ADragThatRescalesTheEditorMeasuresFromThePointersPixel)
+{
+  struct Grip : ProbeControl
+  {
+    using ProbeControl::ProbeControl;
+    void OnMouseDrag(float x, float y, float dx, float dy, const IMouseMod& m) override
+    {
+      ProbeControl::OnMouseDrag(x, y, dx, dy, m);
+      deltas.push_back(dx);
+      GetUI()->Resize(720, 508, GetUI()->GetDrawScale() * 2.f, false); // as a resize grip does
+    }
+    std::vector<float> deltas;
+  };
+  TestDelegate dlg;
+  IGraphics g(dlg, 720, 508, 60, 0.5f);
+  auto* grip = new Grip(IRECT(0, 0, 720, 508), COLOR_GRAY, nullptr);
+  g.AttachControl(grip);
+  g.OnWindowButtonPress(100, 100, 1, {}, 0); // design 200 at scale 0.5
+  g.OnWindowMotion(110, 100, {});            // +10 px at 0.5: +20 units, then scale 1
+  g.OnWindowMotion(120, 100, {});            // +10 px at 1: +10 units, then scale 2
+  g.OnWindowMotion(130, 100, {});            // +10 px at 2: +5 units
+  EXPECT_EQ(grip->deltas, (std::vector<float>{20.f, 10.f, 5.f}));
+}
+
 TEST(WindowEvents, WheelButtonsScrollAndNeverPress)
 {
   Window w;

@@ -46,6 +46,15 @@ inline void FakeKey(Display* d, unsigned long keysym, bool press)
   XSync(d, False);
 }
 
+// Puts a top-level window at the screen's origin, so that input at window coordinates reaches it
+// (tests that move the pointer hold the display alone).
+inline void MoveToOrigin(Display* d, Window window)
+{
+  XMoveWindow(d, window, 0, 0);
+  XRaiseWindow(d, window);
+  XSync(d, False);
+}
+
 class XServer
 {
 public:

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "DataFolders.h"
+
 // Points XDG_DATA_HOME at a new temporary folder (with the update check's opt-out marker) for the
 // lifetime of the object, and removes the folder afterwards.
 class TempDataHome
@@ -21,7 +23,7 @@ public:
     const char* old = std::getenv("XDG_DATA_HOME");
     mOld = old ? std::optional<std::string>(old) : std::nullopt;
     setenv("XDG_DATA_HOME", mPath.c_str(), 1);
-    const auto maker = mPath / "Hollowmere" / "Shared";
+    const auto maker = hollowmere::MakerDataFolder(mPath.string());
     std::filesystem::create_directories(maker);
     std::ofstream(maker / "updates-off").put('\n');
   }

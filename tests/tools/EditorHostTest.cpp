@@ -1,5 +1,6 @@
 // The host side of an editor with a trivial X11 view of the test's own; needs a display (skips without).
 #include "vsthost/EditorSession.h"
+#include "vsthost/Plugin.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -21,6 +27,7 @@ namespace {
 using namespace Steinberg;
 
 constexpr unsigned long kBackground = 0x2060A0, kDrawn = 0xE0C040;
+constexpr auto kPlace = vsthost::Placement::kFarCorner;  // clear of the XTest tests at the origin
 
 // A child window with a background colour and a square it draws on Expose, a connection handler and
 // a 20 ms timer on the host's run loop, both unregistered in removed().
@@ -149,7 +156,7 @@ class EditorHost : public testing::Test {
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
     view = owned(new TrivialView);
     std::string error;
-    editor = vsthost::EditorSession::Attach(view.get(), error);
+    editor = vsthost::EditorSession::Attach(view.get(), error, kPlace);
     ASSERT_NE(editor, nullptr) << error;
     errorsBefore = vsthost::XErrorCount();
   }
@@ -193,7 +200,7 @@ TEST_F(EditorHost, RunLoopServesTheViewUntilRemoved) {
 TEST_F(EditorHost, ScreenshotShowsWhatTheViewDrew) {
   WaitUntilDrawn();
   std::string error;
-  auto cover = vsthost::ParentWindow::Create(400, 300, error, "covering window");  // on top of ours
+  auto cover = vsthost::ParentWindow::Create(400, 300, error, "covering window", kPlace);  // on top of ours
   ASSERT_TRUE(cover) << error;
   auto shot = vsthost::CaptureWindow(editor->window().display(), editor->window().id(), error);
   ASSERT_TRUE(shot) << error;
@@ -212,6 +219,7 @@ TEST_F(EditorHost, ViewResizesThroughTheFrame) {
   ASSERT_EQ(editor->frame().resizeRequests().size(), 1u);
   EXPECT_EQ(editor->frame().resizeRequests()[0].getWidth(), 320);
   EXPECT_EQ(editor->window().size(), std::make_pair(320, 200));
+  EXPECT_GT(editor->window().origin().first, 0);
   EXPECT_EQ(view->size.getHeight(), 200);  // onSize followed in the same call
 
   view->resizeAgainFromOnSize = true;  // asked again from inside onSize: applied after it
@@ -239,7 +247,7 @@ TEST_F(EditorHost, ReopeningLeavesNothingBehind) {
   editor->close();
   for (int i = 0; i < 20; ++i) {
     std::string error;
-    auto again = vsthost::EditorSession::Attach(view.get(), error);
+    auto again = vsthost::EditorSession::Attach(view.get(), error, kPlace);
     ASSERT_TRUE(again) << error;
     again->runLoop().runOnce(5);
     again->close();
@@ -247,6 +255,38 @@ TEST_F(EditorHost, ReopeningLeavesNothingBehind) {
   }
   EXPECT_EQ(view->refs, 1u);
   EXPECT_EQ(vsthost::XErrorCount(), errorsBefore);
+}
+
+// A real third-party editor (Debian's zam-plugins) embedded, served by the run loop, captured, removed.
+TEST(ThirdPartyEditor, EmbedsRunsAndLeavesNothingRegistered) {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
+  if (!std::filesystem::exists("/usr/lib/vst3/ZamCompX2.vst3")) GTEST_SKIP() << "zam-plugins is not installed";
+#ifdef __SANITIZE_ADDRESS__
+  __lsan::ScopedDisabler theirLeaks;  // its editor leaks a little; ours are covered by the tests above
+#endif
+  std::string error;
+  auto module = vsthost::Module::Open("/usr/lib/vst3/ZamCompX2.vst3", error);
+  ASSERT_TRUE(module) << error;
+  auto plugin = vsthost::Plugin::Create(*module, nullptr, error);
+  ASSERT_TRUE(plugin) << error;
+  const int errors = vsthost::XErrorCount();
+  auto editor = vsthost::EditorSession::Open(plugin->controller(), error, Vst::ViewType::kEditor, kPlace);
+  ASSERT_TRUE(editor) << error;
+  EXPECT_GE(editor->runLoop().eventHandlerCount() + editor->runLoop().timerCount(), 1u);
+  editor->runLoop().runFor(300);
+  EXPECT_GT(editor->runLoop().eventCallbacks() + editor->runLoop().timerCallbacks(), 0u);
+  EXPECT_EQ(editor->window().children().size(), 1u);
+  auto shot = vsthost::CaptureWindow(editor->window().display(), editor->window().id(), error);
+  ASSERT_TRUE(shot) << error;
+  const auto [width, height] = editor->window().size();
+  std::set<unsigned> colours;
+  for (int y = 0; y < height; y += 7)
+    for (int x = 0; x < width; x += 7) colours.insert(vsthost::PixelAt(shot.get(), x, y));
+  EXPECT_GT(colours.size(), 20u);  // drawn, not a blank window
+  editor->close();
+  EXPECT_EQ(editor->runLoop().eventHandlerCount() + editor->runLoop().timerCount(), 0u);
+  EXPECT_EQ(vsthost::XErrorCount(), errors);
 }
 
 TEST(RunLoop, TimersAndHandlersMayUnregisterInsideTheirCallbacks) {

@@ -12,6 +12,8 @@
 #include <regex>
 #include <string>
 
+#include "DataFolders.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -49,8 +51,9 @@ class ToolTest : public testing::Test {
   }
   // The tool's plug-ins keep to a data folder of the test's, with the update check switched off.
   std::string InDataHome(const std::string& args) const {
-    fs::create_directories(dir_ / "data/Hollowmere/Shared");
-    std::ofstream(dir_ / "data/Hollowmere/Shared/updates-off");
+    const fs::path maker = hollowmere::MakerDataFolder((dir_ / "data").string());
+    fs::create_directories(maker);
+    std::ofstream(maker / "updates-off");
     return "env XDG_DATA_HOME='" + (dir_ / "data").string() + "' '" + HOST_TOOL + "' " + args;
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -100,6 +103,8 @@ TEST_F(ToolTest, BadInputGetsAClearRefusal) {
       {std::string("render ") + FIXTURE_BUNDLE + " --block 0", 2, "--block takes"},
       {std::string("render ") + FIXTURE_BUNDLE + " --set Gain", 2, "--set takes"},
       {"render /no/such.vst3", 1, "cannot load"},
+      {std::string("snapshot ") + FIXTURE_BUNDLE, 1, "snapshot needs --out"},
+      {std::string("snapshot ") + FIXTURE_BUNDLE + " --out x.png", 1, "the controller has no view"},
       {"play x", 2, "unknown command"},
       {"info", 2, "usage:"},
   };
@@ -111,8 +116,10 @@ TEST_F(ToolTest, BadInputGetsAClearRefusal) {
 }
 
 TEST_F(ToolTest, BenchReportsTime) {
-  const Result r = Tool(std::string("bench ") + FIXTURE_BUNDLE + " --seconds 0.2 --float64");
+  const Result r = Tool(std::string("bench ") + FIXTURE_BUNDLE + " --seconds 0.2 --float64 --cpu 0");
   ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("64-bit, 48000 Hz, 64-frame blocks, 2 channels, 5 runs of 0.04 s, on core 0"),
+            std::string::npos) << r.output;
   EXPECT_GT(Number(r.output, "ns per frame: median ([0-9.]+)"), 0.0) << r.output;
 }
 

@@ -42,6 +42,11 @@ bool ParseOption(Options& o, std::string_view name, std::string_view value, std:
       error = "--seconds takes a duration above 0 and up to 3600";
       return false;
     }
+  } else if (name == "--cpu") {
+    if (!ParseNumber(value, o.cpu) || o.cpu < 0 || o.cpu >= 1024) {
+      error = "--cpu takes a core number from 0";
+      return false;
+    }
   } else {
     error = "unknown option " + std::string(name);
     return false;
@@ -83,7 +88,8 @@ const char* Usage() {
          "  skelvane-host render BUNDLE [--in IN.wav] [--out OUT.wav] [--set \"Title=text\" ...]\n"
          "                [--block N] [--rate R] [--float32|--float64] [--seconds S]\n"
          "  skelvane-host bench BUNDLE [--set \"Title=text\" ...] [--block N] [--rate R]\n"
-         "                [--float32|--float64] [--seconds S]\n";
+         "                [--float32|--float64] [--seconds S] [--cpu N]\n"
+         "  skelvane-host snapshot BUNDLE --out FILE.png [--set \"Title=text\" ...] [--seconds S]\n";
 }
 
 }  // namespace host

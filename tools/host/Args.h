@@ -18,6 +18,7 @@ struct Options {
   bool rateGiven = false;
   std::optional<Steinberg::int32> sampleSize;  // unset: 32 bit
   double seconds = 0.0;           // 0: the command's default
+  int cpu = -1;                   // bench: the core to run on, -1 for any
 };
 
 // Null with a message on bad input.

@@ -1,7 +1,11 @@
 #include "Commands.h"
 #include "Session.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -30,10 +34,23 @@ double TimeRun(Session& session, const Audio& signal, size_t& position, size_t f
   return ok ? seconds : -1.0;
 }
 
+bool PinTo(int cpu, std::string& error) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  if (sched_setaffinity(0, sizeof set, &set) == 0) return true;
+  error = "cannot run on core " + std::to_string(cpu) + ": " + std::strerror(errno);
+  return false;
+}
+
 }  // namespace
 
 int RunBench(const Options& o) {
   std::string error;
+  if (o.cpu >= 0 && !PinTo(o.cpu, error)) {
+    std::fprintf(stderr, "skelvane-host: %s\n", error.c_str());
+    return 1;
+  }
   Session session;
   const int block = o.block > 0 ? o.block : kDefaultBlock;
   const Steinberg::int32 size = o.sampleSize.value_or(Steinberg::Vst::kSample32);
@@ -60,8 +77,9 @@ int RunBench(const Options& o) {
   }
   std::sort(nsPerFrame.begin(), nsPerFrame.end());
   const double median = nsPerFrame[kRuns / 2];
-  std::printf("%s: %s, %.0f Hz, %d-frame blocks, %d channels, %d runs of %.2f s\n", session.name().c_str(),
-              SampleSizeText(size).c_str(), o.rate, block, session.outputChannels(), kRuns, seconds / kRuns);
+  std::printf("%s: %s, %.0f Hz, %d-frame blocks, %d channels, %d runs of %.2f s%s\n", session.name().c_str(),
+              SampleSizeText(size).c_str(), o.rate, block, session.outputChannels(), kRuns, seconds / kRuns,
+              o.cpu >= 0 ? (", on core " + std::to_string(o.cpu)).c_str() : "");
   std::printf("ns per frame: median %.1f, best %.1f; real-time factor %.0f\n", median, nsPerFrame.front(),
               1e9 / (median * o.rate));
   return 0;

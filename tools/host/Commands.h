@@ -8,5 +8,6 @@ namespace host {
 int RunInfo(const Options& options);
 int RunRender(const Options& options);
 int RunBench(const Options& options);
+int RunSnapshot(const Options& options);
 
 }  // namespace host

@@ -1,4 +1,5 @@
-// skelvane-host: loads a VST3 bundle and prints its description, renders audio through it or times it.
+// skelvane-host: loads a VST3 bundle and prints its description, renders audio through it, times it or
+// takes a picture of its editor.
 #include "Args.h"
 #include "Commands.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   if (options->command == "info") return host::RunInfo(*options);
   if (options->command == "render") return host::RunRender(*options);
   if (options->command == "bench") return host::RunBench(*options);
+  if (options->command == "snapshot") return host::RunSnapshot(*options);
   std::fprintf(stderr, "skelvane-host: unknown command \"%s\"\n%s", options->command.c_str(), host::Usage());
   return 2;
 }

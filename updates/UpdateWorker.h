@@ -1,0 +1,63 @@
+#pragma once
+// The background thread that each plug-in object owns: it runs its task a random 4 to 10 s after the
+// start and again once 600 s have passed since the previous run ended, looking every 5 s. A stop sets
+// the flag, cancels a run in progress through the cancel hook and joins, so it returns promptly.
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace hollowmere::updates
+{
+class UpdateCheck;
+
+struct UpdateSchedule
+{
+  std::chrono::milliseconds firstRunDelay{4000};  // fixed part of the wait before the first run
+  std::chrono::milliseconds firstRunJitter{6000}; // uniform random part, 0 to this inclusive
+  std::chrono::milliseconds runInterval{600000};  // least time from the end of a run to the next
+  std::chrono::milliseconds wakeInterval{5000};   // longest wait between two looks at the clock
+};
+
+class UpdateWorker
+{
+public:
+  explicit UpdateWorker(UpdateSchedule schedule = {});
+  ~UpdateWorker(); // Stop
+  UpdateWorker(const UpdateWorker&) = delete;
+  UpdateWorker& operator=(const UpdateWorker&) = delete;
+
+  // [constructing thread] Stores the task and starts the thread; once only, never after a stop.
+  // cancel (optional) is called by Stop, from the stopping thread, while the task may be running: it
+  // must make a running task end soon. Whatever the task throws is caught and the schedule goes on.
+  void Start(std::function<void()> task, std::function<void()> cancel = {});
+  // [any thread but the worker's] Stops and joins; the task is not run again.
+  void Stop();
+
+private:
+  void Run();
+  bool WaitForStop(std::chrono::milliseconds timeout);
+  void RunTask() noexcept;
+
+  std::function<void()> mTask;
+  std::mutex mMutex;
+  std::condition_variable mWake;
+  bool mStop = false;
+  std::thread mThread;
+  std::function<void()> mCancel;
+  UpdateSchedule mSchedule;
+};
+
+// The task for one update check: UpdateCheck::FetchIfDue, then UpdateCheck::Refresh. It holds its own
+// share of the check, so the check lives until the worker has let the task go.
+struct UpdateTask
+{
+  std::shared_ptr<UpdateCheck> check;
+  void operator()() const;
+};
+
+// Starts worker on UpdateTask{check}, with the check's request cancel as the stop's cancel hook.
+void StartUpdateTask(UpdateWorker& worker, const std::shared_ptr<UpdateCheck>& check);
+} // namespace hollowmere::updates
