@@ -77,6 +77,10 @@ bool SplitUrl(const std::string& text, Request& request)
   CurlText scheme(raw);
   if (strcasecmp(scheme.get(), "http") != 0 && strcasecmp(scheme.get(), "https") != 0)
     return false;
+  // The request is made of the scheme, host, port and path alone: credentials in the URL are dropped.
+  for (const CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS})
+    if (curl_url_set(request.url, part, nullptr, 0) != CURLUE_OK)
+      return false;
   const size_t host = PartLength(request.url, CURLUPART_HOST);
   const size_t query = PartLength(request.url, CURLUPART_QUERY);
   const size_t path = PartLength(request.url, CURLUPART_PATH) + (query ? query + 1 : 0);

@@ -52,6 +52,13 @@ bool ParseVersionField(std::string_view field, int& value)
   return true;
 }
 
+// Due kMinCheckInterval after the last attempt, or at once when that lies in the future (the clock was
+// set back). The difference is taken unsigned, so that no recorded time can overflow it.
+bool IsDue(int64_t checkedAt, int64_t now)
+{
+  return checkedAt > now || uint64_t(now) - uint64_t(checkedAt) >= uint64_t(kMinCheckInterval);
+}
+
 bool IsOlder(const VersionTriple& a, const VersionTriple& b)
 {
   return std::tie(a.major, a.minor, a.patch) < std::tie(b.major, b.minor, b.patch);
@@ -173,7 +180,7 @@ void UpdateCheck::FetchIfDue()
     return;
   UpdateCache cache = LoadCache();
   const int64_t now = mConfig.clock();
-  if (now - cache.checkedAt < kMinCheckInterval && cache.checkedAt <= now)
+  if (!IsDue(cache.checkedAt, now))
     return;
   cache.checkedAt = now;
   if (!SaveCache(cache)) // no request while the attempt cannot be recorded

@@ -13,12 +13,18 @@ namespace hollowmere::updates
 {
 class UpdateCheck;
 
+inline constexpr std::chrono::milliseconds kFirstRunDelay{4000};  // fixed part of the wait before the 1st run
+inline constexpr std::chrono::milliseconds kFirstRunJitter{6000}; // uniform random part, 0 to this inclusive
+inline constexpr std::chrono::milliseconds kRunInterval{600000};  // least time from a run's end to the next
+inline constexpr std::chrono::milliseconds kWakeInterval{5000};   // longest wait between two clock looks
+
+// The worker's timing; tests give shorter ones.
 struct UpdateSchedule
 {
-  std::chrono::milliseconds firstRunDelay{4000};  // fixed part of the wait before the first run
-  std::chrono::milliseconds firstRunJitter{6000}; // uniform random part, 0 to this inclusive
-  std::chrono::milliseconds runInterval{600000};  // least time from the end of a run to the next
-  std::chrono::milliseconds wakeInterval{5000};   // longest wait between two looks at the clock
+  std::chrono::milliseconds firstRunDelay = kFirstRunDelay;
+  std::chrono::milliseconds firstRunJitter = kFirstRunJitter;
+  std::chrono::milliseconds runInterval = kRunInterval;
+  std::chrono::milliseconds wakeInterval = kWakeInterval;
 };
 
 class UpdateWorker

@@ -10,7 +10,7 @@
 #include "IGraphics.h"
 #include "IGraphicsResources.h"
 #include "detail/FontCache.h"
-#include "detail/Utf8.h"
+#include "Utf8.h"
 
 namespace iplug
 {

@@ -1,5 +1,7 @@
 #include "KeyTranslation.h"
 
+#include "Utf8.h"
+
 #include <X11/X.h>
 #include <X11/keysym.h>
 
@@ -63,32 +65,6 @@ WindowKeyCode KeysymToKeyCode(unsigned long keysym)
   }
 }
 
-void AppendUtf8(std::string& out, char32_t c)
-{
-  if (c < 0x80)
-    out += static_cast<char>(c);
-  else if (c < 0x800)
-  {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else if (c < 0x10000)
-  {
-    if (c >= 0xD800 && c <= 0xDFFF)
-      return;
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  else if (c <= 0x10FFFF)
-  {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 WindowKey TranslateKeysym(unsigned long keysym, unsigned state)
 {
   WindowKey key;
@@ -99,7 +75,7 @@ WindowKey TranslateKeysym(unsigned long keysym, unsigned state)
   if (key.code == WindowKeyCode::kNone || key.code == WindowKeyCode::kSpace)
   {
     if (const char32_t c = KeysymToCodepoint(keysym))
-      AppendUtf8(key.utf8, c);
+      utf8::Append(key.utf8, c);
   }
   return key;
 }
@@ -169,7 +145,7 @@ WindowKey TranslateVst3Key(char16_t character, int virtualKey, int modifiers)
   if (key.code == WindowKeyCode::kSpace)
     key.utf8 = " ";
   else if (key.code == WindowKeyCode::kNone && character >= 0x20 && character != 0x7F)
-    AppendUtf8(key.utf8, character);
+    utf8::Append(key.utf8, character);
   return key;
 }
 } // namespace iplug

@@ -2,66 +2,10 @@
 
 #include <algorithm>
 
+#include "Utf8.h"
+
 namespace iplug
 {
-namespace
-{
-void AppendUtf8(char32_t cp, std::string& out)
-{
-  if (cp < 0x80)
-    out += static_cast<char>(cp);
-  else if (cp < 0x800)
-  {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  else if (cp < 0x10000)
-  {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  else
-  {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Decodes one character at text[i]; advances i; U+FFFD for a malformed sequence.
-char32_t DecodeUtf8(const std::string& text, size_t& i)
-{
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  int extra = lead < 0x80           ? 0
-              : (lead >> 5) == 0x6  ? 1
-              : (lead >> 4) == 0xE  ? 2
-              : (lead >> 3) == 0x1E ? 3
-                                    : -1;
-  if (extra < 0)
-  {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k)
-  {
-    if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80)
-    {
-      i += k;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
-  }
-  i += static_cast<size_t>(extra) + 1;
-  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0xFFFD;
-  return cp;
-}
-} // namespace
 
 bool Utf16ToUtf8(const Steinberg::char16* text, std::string& out, int maxChars)
 {
@@ -82,7 +26,7 @@ bool Utf16ToUtf8(const Steinberg::char16* text, std::string& out, int maxChars)
     }
     else if (cp >= 0xDC00 && cp <= 0xDFFF)
       return false;
-    AppendUtf8(cp, result);
+    utf8::Append(result, cp);
   }
   out = std::move(result);
   return true;
@@ -93,7 +37,7 @@ std::u16string Utf8ToUtf16(const std::string& text)
   std::u16string out;
   for (size_t i = 0; i < text.size();)
   {
-    const char32_t cp = DecodeUtf8(text, i);
+    const char32_t cp = utf8::Decode(text, i);
     if (cp >= 0x10000)
     {
       out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));

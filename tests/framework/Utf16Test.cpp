@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Utf16.h"
+#include "Utf8.h"
 
 using iplug::Utf16ToUtf8;
 using iplug::Utf8ToUtf16;
@@ -52,4 +53,24 @@ TEST(Utf16, FixedBuffersAreCutAtCharacterBoundaries)
               "b",
               dest, 4);
   EXPECT_EQ(std::u16string(dest), u"a\uFFFDb");
+}
+
+TEST(Utf8, DecodesWhatItEncodesAndRefusesWhatIsNoCharacter)
+{
+  std::string text;
+  for (char32_t c : {U'a', U'\u00E9', U'\u2212', U'\U0001F3B8'})
+    iplug::utf8::Append(text, c);
+  iplug::utf8::Append(text, 0xD800);   // a surrogate
+  iplug::utf8::Append(text, 0x110000); // beyond Unicode
+  EXPECT_EQ(text, "a\u00E9\u2212\U0001F3B8");
+  std::u32string decoded;
+  for (size_t i = 0; i < text.size();)
+    decoded += iplug::utf8::Decode(text, i);
+  EXPECT_EQ(decoded, U"a\u00E9\u2212\U0001F3B8");
+  for (const char* bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x88"}) // overlong, surrogate,
+  {                                                                                    // too large, cut
+    size_t i = 0;
+    EXPECT_EQ(iplug::utf8::Decode(bad, i), U'\uFFFD') << bad;
+    EXPECT_EQ(i, 1u);
+  }
 }

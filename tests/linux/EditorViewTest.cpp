@@ -268,4 +268,63 @@ TEST_F(EditorView, RefusesAParentThatDoesNotExist)
   ASSERT_NO_FATAL_FAILURE(Open()); // and the editor opens again afterwards
   EXPECT_EQ(mEditor->window().children().size(), 1u);
 }
+// A host that sizes its window at once from inside resizeView, at most `maxWidth` wide, and tells the
+// view with onSize before resizeView returns.
+class NarrowHostFrame : public IPlugFrame
+{
+public:
+  NarrowHostFrame(vsthost::EditorSession& session, int maxWidth) : mSession(session), mMaxWidth(maxWidth) {}
+  tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* r) override
+  {
+    ViewRect given(0, 0, std::min(r->getWidth(), mMaxWidth), r->getHeight());
+    mSession.window().resize(given.getWidth(), given.getHeight());
+    return view->onSize(&given);
+  }
+  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+  {
+    if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop_iid))
+      return mSession.runLoop().queryInterface(iid, obj);
+    *obj = nullptr;
+    return kNoInterface;
+  }
+  uint32 PLUGIN_API addRef() override { return 1; }
+  uint32 PLUGIN_API release() override { return 1; }
+
+private:
+  vsthost::EditorSession& mSession;
+  int mMaxWidth;
+};
+
+TEST_F(EditorView, ANewFrameMovesTheTimersToItsRunLoop)
+{
+  vsthost::RunLoop& loop = mEditor->runLoop();
+  mEditor->view()->setFrame(nullptr);
+  EXPECT_EQ(loop.timerCount(), 0u);
+  EXPECT_EQ(loop.eventHandlerCount(), 0u);
+  mEditor->view()->setFrame(&mEditor->frame());
+  EXPECT_EQ(loop.timerCount(), 2u);
+  EXPECT_EQ(loop.eventHandlerCount(), 1u);
+}
+
+TEST_F(EditorView, AHostThatAnswersFromInsideResizeViewGetsItsSizeApplied)
+{
+  NarrowHostFrame narrow(*mEditor, 800);
+  mEditor->view()->setFrame(&narrow);
+  DragFrom(712, 500, 200, 0); // asks for 1120 x 790; the host gives 800 x 790
+  const int width = 800;
+  int w = width, h = static_cast<int>(508 * 920.f / 720.f);
+  skelvane::ConstrainEditorSize(w, h, 1.f);
+  EXPECT_EQ(Size().getWidth(), w);
+  EXPECT_EQ(Size().getHeight(), h);
+  XWindowAttributes a{};
+  XGetWindowAttributes(XDisplay(), Child(), &a);
+  EXPECT_EQ(a.width, width);
+  vsthost::Surface shot = Screenshot();
+  ASSERT_TRUE(shot);
+  KeepScreenshot(shot.get(), "editor-narrow-host.png");
+  // The editor is drawn at the scale of the host's width: the grip (706, 494, 718, 506) x 800 / 720.
+  EXPECT_NE(vsthost::PixelAt(shot.get(), 795, 560), 0x0A0A0Au) << "the grip in the corner of the host's size";
+  EXPECT_EQ(vsthost::PixelAt(shot.get(), 780, 545), 0x0A0A0Au);
+  mEditor->view()->setFrame(&mEditor->frame());
+}
 } // namespace

@@ -55,13 +55,6 @@ TEST(KeyTranslation, CarriesTheModifiers)
   EXPECT_TRUE(iplug::TranslateKeysym(XK_S, ShiftMask).mods.shift);
 }
 
-TEST(KeyTranslation, Utf8LeavesOutWhatIsNoCharacter)
-{
-  std::string out;
-  iplug::AppendUtf8(out, 0xD800);
-  iplug::AppendUtf8(out, 0x110000);
-  EXPECT_EQ(out, "");
-}
 } // namespace
 
 namespace

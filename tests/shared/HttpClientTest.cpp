@@ -100,6 +100,23 @@ TEST_F(Http, RequestIsAGetWithTheAgentAndOneAcceptHeader)
   EXPECT_EQ(Count(head, "Accept-Encoding"), 0u) << head;
 }
 
+// Only the scheme, host, port and path of a URL make the request: credentials in it are not sent.
+TEST_F(Http, CredentialsInTheUrlAreNotSent)
+{
+  TestServer server([](const std::string&) { return Reply{Response(200, "ok")}; });
+  const std::string port = std::to_string(server.Port());
+  for (const char* userInfo : {"user:secret@", "user@", ":secret@", "user:secret;auth=basic@"})
+    EXPECT_EQ(HttpGet(std::string("http://") + userInfo + "127.0.0.1:" + port + "/x", 8).status, 200)
+        << userInfo;
+  for (const std::string& head : server.Requests())
+  {
+    EXPECT_EQ(head.rfind("GET /x HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_EQ(Count(head, "Authorization"), 0u) << head;
+    EXPECT_EQ(Count(head, "secret"), 0u) << head;
+  }
+  EXPECT_EQ(server.Requests().size(), 4u);
+}
+
 TEST_F(Http, NoCookieIsKeptOrSent)
 {
   TestServer server([](const std::string&) {

@@ -1,4 +1,5 @@
 #include "DataFolders.h"
+#include "ScopedEnv.h"
 #include "UnixTime.h"
 
 #include <cstdlib>
@@ -22,32 +23,6 @@ TEST(UnixTime, WholeSecondsTruncatedTowardZero)
   EXPECT_GE(now, before);
   EXPECT_LE(now, before + 5);
 }
-
-// Sets (or unsets, for nullopt) an environment variable for one scope.
-class ScopedEnv
-{
-public:
-  ScopedEnv(const char* name, std::optional<std::string> value) : mName(name)
-  {
-    if (const char* old = std::getenv(name))
-      mOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv()
-  {
-    if (mOld)
-      setenv(mName, mOld->c_str(), 1);
-    else
-      unsetenv(mName);
-  }
-
-private:
-  const char* mName;
-  std::optional<std::string> mOld;
-};
 
 TEST(DataFolders, UserDataFolderFollowsXdgDataHome)
 {

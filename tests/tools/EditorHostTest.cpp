@@ -27,6 +27,7 @@ namespace {
 using namespace Steinberg;
 
 constexpr unsigned long kBackground = 0x2060A0, kDrawn = 0xE0C040;
+constexpr auto kPlace = vsthost::Placement::kFarCorner;  // clear of the XTest tests at the origin
 
 // A child window with a background colour and a square it draws on Expose, a connection handler and
 // a 20 ms timer on the host's run loop, both unregistered in removed().
@@ -155,7 +156,7 @@ class EditorHost : public testing::Test {
     if (!display || !*display) GTEST_SKIP() << "no DISPLAY";
     view = owned(new TrivialView);
     std::string error;
-    editor = vsthost::EditorSession::Attach(view.get(), error);
+    editor = vsthost::EditorSession::Attach(view.get(), error, kPlace);
     ASSERT_NE(editor, nullptr) << error;
     errorsBefore = vsthost::XErrorCount();
   }
@@ -199,7 +200,7 @@ TEST_F(EditorHost, RunLoopServesTheViewUntilRemoved) {
 TEST_F(EditorHost, ScreenshotShowsWhatTheViewDrew) {
   WaitUntilDrawn();
   std::string error;
-  auto cover = vsthost::ParentWindow::Create(400, 300, error, "covering window");  // on top of ours
+  auto cover = vsthost::ParentWindow::Create(400, 300, error, "covering window", kPlace);  // on top of ours
   ASSERT_TRUE(cover) << error;
   auto shot = vsthost::CaptureWindow(editor->window().display(), editor->window().id(), error);
   ASSERT_TRUE(shot) << error;
@@ -218,6 +219,7 @@ TEST_F(EditorHost, ViewResizesThroughTheFrame) {
   ASSERT_EQ(editor->frame().resizeRequests().size(), 1u);
   EXPECT_EQ(editor->frame().resizeRequests()[0].getWidth(), 320);
   EXPECT_EQ(editor->window().size(), std::make_pair(320, 200));
+  EXPECT_GT(editor->window().origin().first, 0);
   EXPECT_EQ(view->size.getHeight(), 200);  // onSize followed in the same call
 
   view->resizeAgainFromOnSize = true;  // asked again from inside onSize: applied after it
@@ -245,7 +247,7 @@ TEST_F(EditorHost, ReopeningLeavesNothingBehind) {
   editor->close();
   for (int i = 0; i < 20; ++i) {
     std::string error;
-    auto again = vsthost::EditorSession::Attach(view.get(), error);
+    auto again = vsthost::EditorSession::Attach(view.get(), error, kPlace);
     ASSERT_TRUE(again) << error;
     again->runLoop().runOnce(5);
     again->close();
@@ -269,7 +271,7 @@ TEST(ThirdPartyEditor, EmbedsRunsAndLeavesNothingRegistered) {
   auto plugin = vsthost::Plugin::Create(*module, nullptr, error);
   ASSERT_TRUE(plugin) << error;
   const int errors = vsthost::XErrorCount();
-  auto editor = vsthost::EditorSession::Open(plugin->controller(), error);
+  auto editor = vsthost::EditorSession::Open(plugin->controller(), error, Vst::ViewType::kEditor, kPlace);
   ASSERT_TRUE(editor) << error;
   EXPECT_GE(editor->runLoop().eventHandlerCount() + editor->runLoop().timerCount(), 1u);
   editor->runLoop().runFor(300);

@@ -1,6 +1,7 @@
 #include "UpdateCheck.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
 
 #include "JsonValue.h"
@@ -92,7 +93,8 @@ TEST_F(UpdateCheckTest, DueOnlyAfterTheIntervalOrWhenTheClockWentBack)
   {
     int64_t checkedAt;
     bool asks;
-  } cases[] = {{kNow - 599, false}, {kNow, false}, {kNow - 600, true}, {kNow + 1, true}, {0, true}};
+  } cases[] = {{kNow - 599, false}, {kNow, false}, {kNow - 600, true}, {kNow + 1, true}, {0, true},
+               {std::numeric_limits<int64_t>::min(), true}, {std::numeric_limits<int64_t>::max(), true}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.checkedAt);

@@ -18,17 +18,20 @@ constexpr double kDefaultSeconds = 10.0;
 constexpr double kWarmUpSeconds = 1.0;
 constexpr int kRuns = 5;
 
-// Processes `frames` frames of the looping signal from `position`; returns the seconds it took.
+// Processes `frames` frames of the looping signal from `position`; returns the seconds it took, or a
+// negative number when a process call failed.
 double TimeRun(Session& session, const Audio& signal, size_t& position, size_t frames, int block) {
   const auto start = std::chrono::steady_clock::now();
+  bool ok = true;
   for (size_t done = 0; done < frames;) {
     if (position + static_cast<size_t>(block) > signal.frames()) position = 0;
     const int n = static_cast<int>(std::min<size_t>(block, frames - done));
-    session.processBlock(signal, nullptr, position, n);
+    ok = session.processBlock(signal, nullptr, position, n) && ok;
     position += static_cast<size_t>(n);
     done += static_cast<size_t>(n);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ok ? seconds : -1.0;
 }
 
 bool PinTo(int cpu, std::string& error) {
@@ -58,13 +61,20 @@ int RunBench(const Options& o) {
   }
   const Audio signal = GenerateTestSignal(o.rate, 4.0);
   const double seconds = o.seconds > 0 ? o.seconds : kDefaultSeconds;
-  const auto runFrames = static_cast<size_t>(seconds * o.rate / kRuns);
+  const auto runFrames = std::max<size_t>(1, static_cast<size_t>(seconds * o.rate / kRuns));
   session.queueSettings();
   size_t position = 0;
-  TimeRun(session, signal, position, static_cast<size_t>(kWarmUpSeconds * o.rate), block);
   std::vector<double> nsPerFrame;
-  for (int r = 0; r < kRuns; ++r)
-    nsPerFrame.push_back(TimeRun(session, signal, position, runFrames, block) * 1e9 / static_cast<double>(runFrames));
+  bool ok = TimeRun(session, signal, position, static_cast<size_t>(kWarmUpSeconds * o.rate), block) >= 0;
+  for (int r = 0; r < kRuns && ok; ++r) {
+    const double took = TimeRun(session, signal, position, runFrames, block);
+    ok = took >= 0;
+    nsPerFrame.push_back(took * 1e9 / static_cast<double>(runFrames));
+  }
+  if (!ok) {
+    std::fprintf(stderr, "skelvane-host: %s: a process call failed\n", session.name().c_str());
+    return 1;
+  }
   std::sort(nsPerFrame.begin(), nsPerFrame.end());
   const double median = nsPerFrame[kRuns / 2];
   std::printf("%s: %s, %.0f Hz, %d-frame blocks, %d channels, %d runs of %.2f s%s\n", session.name().c_str(),

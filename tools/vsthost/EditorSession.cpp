@@ -48,18 +48,18 @@ tresult PLUGIN_API PlugFrame::queryInterface(const TUID iid, void** obj) {
 }
 
 std::unique_ptr<EditorSession> EditorSession::Open(Vst::IEditController* controller, std::string& error,
-                                                   FIDString viewType) {
+                                                   FIDString viewType, Placement placement) {
   IPlugView* view = controller ? controller->createView(viewType) : nullptr;
   if (!view) {
     error = "the controller has no view of type " + std::string(viewType);
     return nullptr;
   }
-  auto session = Attach(view, error);
+  auto session = Attach(view, error, placement);
   view->release();  // createView handed us a reference; Attach took its own
   return session;
 }
 
-std::unique_ptr<EditorSession> EditorSession::Attach(IPlugView* view, std::string& error) {
+std::unique_ptr<EditorSession> EditorSession::Attach(IPlugView* view, std::string& error, Placement placement) {
   if (!view || view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue) {
     error = "the view does not support X11 embedding";
     return nullptr;
@@ -68,7 +68,7 @@ std::unique_ptr<EditorSession> EditorSession::Attach(IPlugView* view, std::strin
   s->view_ = view;
   ViewRect rect(0, 0, 400, 300);
   if (view->getSize(&rect) != kResultOk || rect.getWidth() <= 0 || rect.getHeight() <= 0) rect = ViewRect(0, 0, 400, 300);
-  s->window_ = ParentWindow::Create(rect.getWidth(), rect.getHeight(), error);
+  s->window_ = ParentWindow::Create(rect.getWidth(), rect.getHeight(), error, "skelvane-host", placement);
   if (!s->window_) return nullptr;
   s->loop_ = owned(new RunLoop);
   s->frame_ = owned(new PlugFrame(s->loop_));

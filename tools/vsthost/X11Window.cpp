@@ -49,7 +49,8 @@ XDisplay* OpenDisplay() {
   }
 }
 
-std::unique_ptr<ParentWindow> ParentWindow::Create(int width, int height, std::string& error, const char* title) {
+std::unique_ptr<ParentWindow> ParentWindow::Create(int width, int height, std::string& error, const char* title,
+                                                   Placement placement) {
   InstallErrorTrap();
   std::unique_ptr<ParentWindow> w(new ParentWindow);
   w->display_ = OpenDisplay();
@@ -61,8 +62,9 @@ std::unique_ptr<ParentWindow> ParentWindow::Create(int width, int height, std::s
   const int screen = DefaultScreen(d);
   width = width > 0 ? width : 1;
   height = height > 0 ? height : 1;
-  // In the screen's far corner: clear of windows that others open at the origin of a shared display.
-  const int x = std::max(0, DisplayWidth(d, screen) - width), y = std::max(0, DisplayHeight(d, screen) - height);
+  const bool far = placement == Placement::kFarCorner;
+  const int x = far ? std::max(0, DisplayWidth(d, screen) - width) : 0;
+  const int y = far ? std::max(0, DisplayHeight(d, screen) - height) : 0;
   w->window_ = XCreateSimpleWindow(d, RootWindow(d, screen), x, y, static_cast<unsigned>(width),
                                    static_cast<unsigned>(height), 0, BlackPixel(d, screen), BlackPixel(d, screen));
   XStoreName(d, w->window_, title);
@@ -94,6 +96,13 @@ std::pair<int, int> ParentWindow::size() const {
   XWindowAttributes a{};
   XGetWindowAttributes(display_, window_, &a);
   return {a.width, a.height};
+}
+
+std::pair<int, int> ParentWindow::origin() const {
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window_, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return {x, y};
 }
 
 std::vector<XWindowId> ParentWindow::children() const {

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "detail/Overlays.h"
-#include "detail/Utf8.h"
+#include "Utf8.h"
 
 namespace iplug
 {

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "detail/Overlays.h"
-#include "detail/Utf8.h"
+#include "Utf8.h"
 
 namespace iplug
 {

@@ -51,9 +51,11 @@ class EditorSession {
  public:
   // Creates the controller's view of the given type and attaches it; null with a reason on failure.
   static std::unique_ptr<EditorSession> Open(Steinberg::Vst::IEditController* controller, std::string& error,
-                                             Steinberg::FIDString viewType = Steinberg::Vst::ViewType::kEditor);
+                                             Steinberg::FIDString viewType = Steinberg::Vst::ViewType::kEditor,
+                                             Placement placement = Placement::kOrigin);
   // Attaches a view the caller created (the session takes its own reference).
-  static std::unique_ptr<EditorSession> Attach(Steinberg::IPlugView* view, std::string& error);
+  static std::unique_ptr<EditorSession> Attach(Steinberg::IPlugView* view, std::string& error,
+                                               Placement placement = Placement::kOrigin);
   ~EditorSession() { close(); }
   EditorSession(const EditorSession&) = delete;
   EditorSession& operator=(const EditorSession&) = delete;

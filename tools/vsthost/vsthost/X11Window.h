@@ -20,11 +20,17 @@ using XWindowId = unsigned long;
 // fills up, and Xlib then fails at once (EAGAIN).
 XDisplay* OpenDisplay();
 
+// Where a parent window goes: at the screen's origin, so that window and root coordinates agree (what
+// XTest input relies on), or in its far corner, clear of the windows other tests open at the origin of
+// a shared display.
+enum class Placement { kOrigin, kFarCorner };
+
 class ParentWindow {
  public:
   // Opens a connection to $DISPLAY and maps a window of the size; null with a reason on failure.
   static std::unique_ptr<ParentWindow> Create(int width, int height, std::string& error,
-                                              const char* title = "skelvane-host");
+                                              const char* title = "skelvane-host",
+                                              Placement placement = Placement::kOrigin);
   ~ParentWindow();
   ParentWindow(const ParentWindow&) = delete;
   ParentWindow& operator=(const ParentWindow&) = delete;
@@ -36,6 +42,7 @@ class ParentWindow {
 
   void resize(int width, int height);
   std::pair<int, int> size() const;         // as the server has it
+  std::pair<int, int> origin() const;       // top left in root coordinates
   std::vector<XWindowId> children() const;  // direct children, bottom to top
   void sync() const;                         // waits until the server has handled every request
   void pumpEvents();                         // handles the window's pending events

@@ -1,12 +1,11 @@
 #pragma once
-// UTF-8 helpers for text drawing and the text entry. Byte offsets always fall on character starts.
+// UTF-8 helpers: validation, decoding and encoding of code points, character steps. Byte offsets
+// always fall on character starts.
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace iplug
-{
-namespace igraphics
 {
 namespace utf8
 {
@@ -25,6 +24,50 @@ inline size_t SequenceLength(std::string_view s, size_t i)
       (n == 4 && c == 0xF0 && c1 < 0x90) || (n == 4 && (c > 0xF4 || (c == 0xF4 && c1 >= 0x90))))
     return 0; // overlong forms, surrogates, beyond U+10FFFF
   return n;
+}
+
+// Decodes the character at s[i] and moves i past it; an invalid byte gives U+FFFD and moves one byte.
+inline char32_t Decode(std::string_view s, size_t& i)
+{
+  const size_t n = SequenceLength(s, i);
+  if (n == 0)
+  {
+    ++i;
+    return 0xFFFD;
+  }
+  const auto byte = [&](size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(s[i + k])); };
+  char32_t cp = n == 1 ? byte(0) : byte(0) & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k)
+    cp = (cp << 6) | (byte(k) & 0x3F);
+  i += n;
+  return cp;
+}
+
+// Appends a code point; surrogates and values beyond U+10FFFF append nothing.
+inline void Append(std::string& out, char32_t c)
+{
+  if (c < 0x80)
+    out += static_cast<char>(c);
+  else if (c < 0x800)
+  {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  else if (c < 0x10000)
+  {
+    if (c >= 0xD800 && c <= 0xDFFF)
+      return;
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  else if (c <= 0x10FFFF)
+  {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 // The text with every invalid byte replaced by U+FFFD (Cairo refuses invalid UTF-8).
@@ -92,5 +135,4 @@ inline size_t Next(std::string_view s, size_t i)
   return i;
 }
 } // namespace utf8
-} // namespace igraphics
 } // namespace iplug
