@@ -121,10 +121,10 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes)
       mBypassParam.SetNormalized(value);
       SetBypassed(mBypassParam.Bool());
     }
-    else if (id < static_cast<ParamID>(NParams()))
+    else if (IParam* param = id < static_cast<ParamID>(NParams()) ? GetParam(static_cast<int>(id)) : nullptr)
     {
       const int idx = static_cast<int>(id);
-      GetParam(idx)->SetNormalized(value);
+      param->SetNormalized(value);
       OnParamChange(idx, kHost, offset);
       QueueParamChangeForUI(idx);
     }
