@@ -409,6 +409,52 @@ TEST(CompressorEngine, OrderSwapCrossfadesFromOneOrderToTheOther)
   EXPECT_NEAR(e->OrderRamp().mValue, 0., 1e-12);
 }
 
+TEST(CompressorEngine, SettledSwapRunsChainBAndTheSwapBackStartsFromIt)
+{
+  EngineSettings s = Compressing();
+  auto e = MakeEngine(s);
+  Render(*e, s, 4800);
+  s.hm3aFirst = true;
+  Render(*e, s, 960, 64, 4800);
+  ASSERT_EQ(e->OrderRamp().mValue, 1.);
+  std::array<double, kSubBlock> drive, hmDsDrive;
+  drive.fill(Gain(s.driveDb));
+  hmDsDrive.fill(Gain(e->ChainB().mHmDs.DriveDb()));
+  // Settled on chain B: the ZI-3R slot, then the left slot.
+  auto b = std::make_unique<OrderChain>(e->ChainB());
+  for (long block = 0; block < 10; ++block)
+  {
+    const long from = 5760 + block * 64;
+    const Buffers out = Render(*e, s, 64, 64, from);
+    Buffers ref(2, 64);
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < 64; ++i)
+        ref.at(c, i) = Signal(from + i, c);
+    b->ProcessHm3aSlot(ref.get(), 2, 64);
+    b->ProcessLeftSlot(ref.get(), 2, 64, drive.data(), hmDsDrive.data());
+    ASSERT_EQ(out.data, ref.data) << block;
+  }
+  // Back to chain A: it starts from a copy of chain B, so at the first frame the output lies 1/960
+  // of the way from B's order to A's.
+  auto a = std::make_unique<OrderChain>(e->ChainB());
+  s.hm3aFirst = false;
+  const Buffers out = Render(*e, s, 64, 64, 6400);
+  Buffers ra(2, 64), rb(2, 64);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 64; ++i)
+      ra.at(c, i) = rb.at(c, i) = Signal(6400 + i, c);
+  a->ProcessLeftSlot(ra.get(), 2, 64, drive.data(), hmDsDrive.data());
+  a->ProcessHm3aSlot(ra.get(), 2, 64);
+  b->ProcessHm3aSlot(rb.get(), 2, 64);
+  b->ProcessLeftSlot(rb.get(), 2, 64, drive.data(), hmDsDrive.data());
+  for (int i = 0; i < 64; ++i)
+  {
+    const double v = 1. - (i + 1) / 960.;
+    for (int c = 0; c < 2; ++c)
+      ASSERT_NEAR(out.at(c, i), ra.at(c, i) + (rb.at(c, i) - ra.at(c, i)) * v, 1e-12) << i;
+  }
+}
+
 TEST(CompressorEngine, NonFiniteInputRecoversAtTheNextSubBlock)
 {
   for (double bad : {kNaN, kInf, -kInf})
