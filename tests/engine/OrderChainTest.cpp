@@ -86,6 +86,40 @@ TEST(OrderChain, SettledLeftSlotIsDi76WithItsDriveAround)
   }
 }
 
+TEST(OrderChain, DriveWrapsEachLeftModelWithItsStages)
+{
+  // x * g[i], then the model with its harmonic (and colour) stages, then / g[i], with g per frame.
+  EngineSettings s = Compressing();
+  s.distortion = s.warmth = true;
+  auto chain = MakeChain(s);
+  std::array<double, kSubBlock> g;
+  for (int i = 0; i < kSubBlock; ++i)
+    g[i] = 0.5 + i / 32.;
+  Hm76Model hm76 = chain->mHm76;
+  auto hmDs = std::make_unique<HmDsModel>(chain->mHmDs);
+  for (long block = 0; block < 20; ++block)
+  {
+    Buffers a(2, kSubBlock);
+    Fill(a, block);
+    Buffers b = a, ra = a, rb = a;
+    const double grA = ProcessHm76WithDrive(a.get(), 2, kSubBlock, g.data(), chain->mHm76);
+    const double grB = ProcessHmDsWithDrive(b.get(), 2, kSubBlock, g.data(), chain->mHmDs);
+    for (Buffers* r : {&ra, &rb})
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kSubBlock; ++i)
+          r->at(c, i) *= g[i];
+    EXPECT_EQ(grA, hm76.Compress(ra.get(), 2, kSubBlock));
+    hm76.mHarmonics.Process(ra.get(), 2, kSubBlock);
+    EXPECT_EQ(grB, hmDs->Process(rb.get(), 2, kSubBlock));
+    for (Buffers* r : {&ra, &rb})
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kSubBlock; ++i)
+          r->at(c, i) /= g[i];
+    ASSERT_EQ(a.data, ra.data) << block;
+    ASSERT_EQ(b.data, rb.data) << block;
+  }
+}
+
 TEST(OrderChain, ModelSwitchCrossfadesLinearlyOver20Ms)
 {
   EngineSettings s = Compressing();
