@@ -38,6 +38,11 @@ EngineSettings Compressing()
   return s;
 }
 
+double Gain(double db)
+{
+  return std::pow(10., db / 20.);
+}
+
 double Signal(long n, int channel)
 {
   return channel == 0 ? test::Sine(0.5, 220., kFs, n) + test::Sine(0.1, 2900., kFs, n)
@@ -242,6 +247,74 @@ TEST(CompressorEngine, MixOneIsTheCompressedSignalExactly)
   }
 }
 
+TEST(CompressorEngine, InputOutputAndMixGlideOver10Ms)
+{
+  // Both slots off and auto gain off: y = ((x * input - x) * mix + x) * output, each gain per frame
+  // from its own 10-ms smoother.
+  struct Case
+  {
+    const char* name;
+    double input0, input1, output0, output1, mix0, mix1;
+  } cases[] = {
+      {"input", 0., 6., 0., 0., 1., 1.},
+      {"output", 0., 0., 0., -9., 1., 1.},
+      {"mix", 6., 6., 0., 0., 1., 0.},
+  };
+  for (const Case& c : cases)
+  {
+    EngineSettings s;
+    s.leftEnabled = s.hm3aEnabled = s.autoGain = false;
+    s.inputDb = c.input0, s.outputDb = c.output0, s.mix = c.mix0;
+    auto e = MakeEngine(s);
+    s.inputDb = c.input1, s.outputDb = c.output1, s.mix = c.mix1;
+    ParamSmoother input{Gain(c.input0), Gain(c.input1)}, output{Gain(c.output0), Gain(c.output1)};
+    ParamSmoother mix{c.mix0, c.mix1};
+    const double coef = e->Smooth10Coef();
+    const Buffers out = Render(*e, s, 1920);
+    for (int n = 0; n < 1920; ++n)
+    {
+      const double x = Signal(n, 0), g = input.Advance(coef), w = output.Advance(coef), p = mix.Advance(coef);
+      ASSERT_NEAR(out.data[0][n], ((x * g - x) * p + x) * w, 1e-15) << c.name << " " << n;
+    }
+  }
+}
+
+TEST(CompressorEngine, DriveGainsGlideOver10MsAroundTheirModels)
+{
+  // The left slot sees the DI-76 drive in dB and the RA-DE drive read from its table, each smoothed
+  // per frame; with Mix 1 and no make-up the output is the chain's output exactly.
+  for (bool raDe : {false, true})
+  {
+    EngineSettings s = Compressing();
+    s.leftIsHmDs = raDe;
+    auto e = MakeEngine(s);
+    Render(*e, s, 4800);
+    auto chain = std::make_unique<OrderChain>(e->ChainA());
+    EngineSettings t = s;
+    t.driveDb = 2.;
+    t.hmDsDrive = 8.; // +10.35 dB
+    chain->ApplySettings(t, &s, e->RampStep());
+    ParamSmoother hm76{Gain(s.driveDb), Gain(t.driveDb)}, hmDs{Gain(-17.25), Gain(10.35)};
+    std::array<double, kSubBlock> hm76Drive, hmDsDrive;
+    for (long block = 0; block < 30; ++block)
+    {
+      const long from = 4800 + block * 64;
+      const Buffers out = Render(*e, t, 64, 64, from);
+      Buffers wet(2, 64);
+      for (int i = 0; i < 64; ++i)
+      {
+        hm76Drive[i] = hm76.Advance(e->Smooth10Coef());
+        hmDsDrive[i] = hmDs.Advance(e->Smooth10Coef());
+        for (int c = 0; c < 2; ++c)
+          wet.at(c, i) = Signal(from + i, c);
+      }
+      chain->ProcessLeftSlot(wet.get(), 2, 64, hm76Drive.data(), hmDsDrive.data());
+      chain->ProcessHm3aSlot(wet.get(), 2, 64);
+      ASSERT_EQ(out.data, wet.data) << raDe << " " << block;
+    }
+  }
+}
+
 TEST(CompressorEngine, BypassReachesTheDryInputAfter20Ms)
 {
   EngineSettings s = Compressing();
@@ -270,6 +343,28 @@ TEST(CompressorEngine, BypassReachesTheDryInputAfter20Ms)
   }
 }
 
+TEST(CompressorEngine, ReadoutsFadeOutWithTheBypass)
+{
+  // The models run on during the fade-out; the readouts are scaled by the fade's value at the end of
+  // each sub-block.
+  EngineSettings s = Compressing();
+  auto e = MakeEngine(s);
+  Render(*e, s, 4800);
+  auto running = std::make_unique<CompressorEngine>(*e);
+  EngineSettings off = s;
+  off.active = false;
+  for (int block = 0; block < 15; ++block)
+  {
+    const long from = 4800 + block * 64;
+    Render(*e, off, 64, 64, from);
+    Render(*running, s, 64, 64, from);
+    const double fade = 1. - (block + 1) * 64. / 960.;
+    EXPECT_NEAR(e->mGrLeftDb, fade * running->mGrLeftDb, 1e-12) << block;
+    EXPECT_NEAR(e->mGrHm3aDb, fade * running->mGrHm3aDb, 1e-12) << block;
+  }
+  EXPECT_EQ(e->mGrLeftDb, 0.);
+}
+
 TEST(CompressorEngine, OrderSwapCrossfadesFromOneOrderToTheOther)
 {
   EngineSettings s = Compressing();
@@ -296,18 +391,68 @@ TEST(CompressorEngine, OrderSwapCrossfadesFromOneOrderToTheOther)
     for (int c = 0; c < 2; ++c)
       for (int i = 0; i < 64; ++i)
         a.at(c, i) = b.at(c, i) = Signal(from + i, c);
-    chainA->ProcessLeftSlot(a.get(), 2, 64, drive.data(), hmDsDrive.data());
-    chainA->ProcessHm3aSlot(a.get(), 2, 64);
-    chainB->ProcessHm3aSlot(b.get(), 2, 64);
-    chainB->ProcessLeftSlot(b.get(), 2, 64, drive.data(), hmDsDrive.data());
+    const double leftA = chainA->ProcessLeftSlot(a.get(), 2, 64, drive.data(), hmDsDrive.data());
+    const double hm3aA = chainA->ProcessHm3aSlot(a.get(), 2, 64);
+    const double hm3aB = chainB->ProcessHm3aSlot(b.get(), 2, 64);
+    const double leftB = chainB->ProcessLeftSlot(b.get(), 2, 64, drive.data(), hmDsDrive.data());
+    double t = 0.;
     for (int i = 0; i < 64; ++i)
     {
-      const double t = v.Advance();
+      t = v.Advance();
       for (int c = 0; c < 2; ++c)
         ASSERT_NEAR(out.data[c][i], a.at(c, i) + (b.at(c, i) - a.at(c, i)) * t, 1e-14) << block << " " << i;
     }
+    // The readouts blend the two chains' by the ramp value of the sub-block's last frame.
+    EXPECT_NEAR(e->mGrLeftDb, leftA + (leftB - leftA) * t, 1e-12) << block;
+    EXPECT_NEAR(e->mGrHm3aDb, hm3aA + (hm3aB - hm3aA) * t, 1e-12) << block;
   }
   EXPECT_NEAR(e->OrderRamp().mValue, 0., 1e-12);
+}
+
+TEST(CompressorEngine, SettledSwapRunsChainBAndTheSwapBackStartsFromIt)
+{
+  EngineSettings s = Compressing();
+  auto e = MakeEngine(s);
+  Render(*e, s, 4800);
+  s.hm3aFirst = true;
+  Render(*e, s, 960, 64, 4800);
+  ASSERT_EQ(e->OrderRamp().mValue, 1.);
+  std::array<double, kSubBlock> drive, hmDsDrive;
+  drive.fill(Gain(s.driveDb));
+  hmDsDrive.fill(Gain(e->ChainB().mHmDs.DriveDb()));
+  // Settled on chain B: the ZI-3R slot, then the left slot.
+  auto b = std::make_unique<OrderChain>(e->ChainB());
+  for (long block = 0; block < 10; ++block)
+  {
+    const long from = 5760 + block * 64;
+    const Buffers out = Render(*e, s, 64, 64, from);
+    Buffers ref(2, 64);
+    for (int c = 0; c < 2; ++c)
+      for (int i = 0; i < 64; ++i)
+        ref.at(c, i) = Signal(from + i, c);
+    b->ProcessHm3aSlot(ref.get(), 2, 64);
+    b->ProcessLeftSlot(ref.get(), 2, 64, drive.data(), hmDsDrive.data());
+    ASSERT_EQ(out.data, ref.data) << block;
+  }
+  // Back to chain A: it starts from a copy of chain B, so at the first frame the output lies 1/960
+  // of the way from B's order to A's.
+  auto a = std::make_unique<OrderChain>(e->ChainB());
+  s.hm3aFirst = false;
+  const Buffers out = Render(*e, s, 64, 64, 6400);
+  Buffers ra(2, 64), rb(2, 64);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < 64; ++i)
+      ra.at(c, i) = rb.at(c, i) = Signal(6400 + i, c);
+  a->ProcessLeftSlot(ra.get(), 2, 64, drive.data(), hmDsDrive.data());
+  a->ProcessHm3aSlot(ra.get(), 2, 64);
+  b->ProcessHm3aSlot(rb.get(), 2, 64);
+  b->ProcessLeftSlot(rb.get(), 2, 64, drive.data(), hmDsDrive.data());
+  for (int i = 0; i < 64; ++i)
+  {
+    const double v = 1. - (i + 1) / 960.;
+    for (int c = 0; c < 2; ++c)
+      ASSERT_NEAR(out.at(c, i), ra.at(c, i) + (rb.at(c, i) - ra.at(c, i)) * v, 1e-12) << i;
+  }
 }
 
 TEST(CompressorEngine, NonFiniteInputRecoversAtTheNextSubBlock)

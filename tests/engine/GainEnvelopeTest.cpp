@@ -35,6 +35,7 @@ TEST(EnvelopeStep, LandsOnTheTargetAndAttacksByItsCoefficientOnly)
   EXPECT_EQ(EnvelopeStep(3., 3., 0.1, 0.5, 4.), 3.);
   // One release step brings the follower within 1e-6 of the target: the target exactly.
   EXPECT_EQ(EnvelopeStep(2. + 1e-7, 2., 0.1, 0.5, 4.), 2.);
+  EXPECT_GT(EnvelopeStep(2. + 3e-6, 2., 0.1, 1e-9, 4.), 2.); // 3e-6 above after the step: still releasing
   EXPECT_EQ(EnvelopeStep(1., 5., 0.25, 123., 4.), 2.);
   // A release step that would pass the target stops on it.
   EXPECT_EQ(EnvelopeStep(1., 0.5, 0.1, 1e3, 1.), 0.5);

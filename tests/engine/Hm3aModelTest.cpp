@@ -168,5 +168,28 @@ TEST(Hm3aModel, HotInputFollowsTheGain)
   const double fundamental = test::ComponentAmplitude(tail, 1000., kFs);
   EXPECT_NEAR(test::ToDb(fundamental), -gr, 1.5);
 }
+
+TEST(Hm3aHarmonics, FirstSampleMatchesTheClosedForm)
+{
+  // From cleared states: the compressed sample a feeds the low-pass and the high-pass, the input x
+  // feeds the slow input low-pass, and the DC-blocked shape is added before the peaking filter.
+  const Hm3aHarmonicsConfig k = MakeHm3aCompProfile().mHarmonics;
+  const auto coef = [](double hz) { return std::exp(-2. * M_PI * hz / kFs); };
+  struct Case
+  {
+    double x, gain, grDb;
+  } cases[] = {{0.5, 1., 0.}, {0.9, 0.5, 6.}, {-1.6, 0.25, 12.}, {2., 0.1, 20.}};
+  for (const Case& c : cases)
+  {
+    Hm3aHarmonics h(k);
+    h.Prepare(kFs);
+    const double a = c.x * c.gain, e = c.x * (1. - coef(k.mInputLowpassHz));
+    const double s = coef(k.mHighpassHz) * a * k.mHighpassAmount + a * (1. - coef(k.mLowpassHz));
+    const double shape = k.mAbsSquareAmount * s * std::fabs(s) + k.mSquareAmount * s * s +
+                         k.mReductionAmount * c.grDb * a * std::fabs(e);
+    const double y = h.Process(0, c.x, a, c.grDb);
+    EXPECT_NEAR(y, h.mPeak.mSections[0].b0 * (a + shape * coef(5.)), 1e-14) << c.x;
+  }
+}
 } // namespace
 } // namespace skelvane

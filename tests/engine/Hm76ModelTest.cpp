@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -178,6 +179,26 @@ Hm76Harmonics PreparedHarmonics(Hm76HarmonicsConfig config = MakeHm76Profile().m
   Hm76Harmonics h(config);
   h.Prepare(kFs);
   return h;
+}
+
+TEST(Hm76Harmonics, FirstSampleMatchesTheClosedForm)
+{
+  // From cleared states: high-pass c_hp * x, low-pass x * (1 - c_lp)^2, and the DC-blocked sum of
+  // both squares added before the peaking filter, whose first output is b0 times its input.
+  const Hm76HarmonicsConfig k = MakeHm76Profile().mHarmonics;
+  const double hp = std::exp(-2. * M_PI * k.mHighpassHz / kFs);
+  const double lp = std::exp(-2. * M_PI * k.mLowpassHz / kFs);
+  const double dc = std::exp(-10. * M_PI / kFs);
+  for (double x : {0.3, 1.4, -0.8, -2.5})
+  {
+    Hm76Harmonics h = PreparedHarmonics();
+    const double l = x * (1. - lp) * (1. - lp), r = std::max(hp * x, 0.);
+    const double added = dc * (std::fabs(l) * l * k.mAbsSquareAmount + r * r * k.mSquareAmount);
+    double y = x;
+    double* ptr = &y;
+    h.Process(&ptr, 1, 1);
+    EXPECT_NEAR(y, h.mPeak.mSections[0].b0 * (x + added), 1e-14) << x;
+  }
 }
 
 TEST(Hm76Harmonics, SmallSignalsSeeOnlyThePeakingCut)

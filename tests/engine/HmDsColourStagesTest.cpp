@@ -217,21 +217,33 @@ TEST(HmDsToggleStages, FadingStageBlendsItsInputAndOutputLinearly)
 {
   // Every stage runs whatever its fade, so a fading copy sits on the straight line between a copy
   // with the stage out and a copy with it fully in.
-  HmDsToggleStages fading = PreparedStages(false, false, false);
-  HmDsToggleStages full = PreparedStages(false, true, false);
-  fading.mSaturationOn = true;
-  test::Noise noise;
-  for (int n = 0; n < 1200; ++n)
+  struct Stage
   {
-    const double x = 1.5 * noise();
-    ASSERT_TRUE(fading.AdvanceRamps());
-    full.AdvanceRamps();
-    const double v = fading.mSaturationRamp;
-    const double s = full.Process(0, x);
-    ASSERT_NEAR(fading.Process(0, x), x + (s - x) * v, 1e-12) << n;
-    if (n + 1 >= kRampSamples)
+    bool HmDsToggleStages::*on;
+    double HmDsToggleStages::*ramp;
+  } stages[] = {{&HmDsToggleStages::mSaturationOn, &HmDsToggleStages::mSaturationRamp},
+                {&HmDsToggleStages::mDistortionOn, &HmDsToggleStages::mDistortionRamp},
+                {&HmDsToggleStages::mWarmthOn, &HmDsToggleStages::mWarmthRamp}};
+  for (const Stage& stage : stages)
+  {
+    HmDsToggleStages fading = PreparedStages(false, false, false);
+    HmDsToggleStages full = fading;
+    full.*stage.on = true;
+    full.Reset();
+    fading.*stage.on = true;
+    test::Noise noise;
+    for (int n = 0; n < 1200; ++n)
     {
-      ASSERT_EQ(fading.mSaturationRamp, 1.);
+      const double x = 1.5 * noise();
+      ASSERT_TRUE(fading.AdvanceRamps());
+      full.AdvanceRamps();
+      const double v = fading.*stage.ramp;
+      const double s = full.Process(0, x);
+      ASSERT_NEAR(fading.Process(0, x), x + (s - x) * v, 1e-12) << n;
+      if (n + 1 >= kRampSamples)
+      {
+        ASSERT_EQ(fading.*stage.ramp, 1.);
+      }
     }
   }
 }

@@ -86,6 +86,40 @@ TEST(OrderChain, SettledLeftSlotIsDi76WithItsDriveAround)
   }
 }
 
+TEST(OrderChain, DriveWrapsEachLeftModelWithItsStages)
+{
+  // x * g[i], then the model with its harmonic (and colour) stages, then / g[i], with g per frame.
+  EngineSettings s = Compressing();
+  s.distortion = s.warmth = true;
+  auto chain = MakeChain(s);
+  std::array<double, kSubBlock> g;
+  for (int i = 0; i < kSubBlock; ++i)
+    g[i] = 0.5 + i / 32.;
+  Hm76Model hm76 = chain->mHm76;
+  auto hmDs = std::make_unique<HmDsModel>(chain->mHmDs);
+  for (long block = 0; block < 20; ++block)
+  {
+    Buffers a(2, kSubBlock);
+    Fill(a, block);
+    Buffers b = a, ra = a, rb = a;
+    const double grA = ProcessHm76WithDrive(a.get(), 2, kSubBlock, g.data(), chain->mHm76);
+    const double grB = ProcessHmDsWithDrive(b.get(), 2, kSubBlock, g.data(), chain->mHmDs);
+    for (Buffers* r : {&ra, &rb})
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kSubBlock; ++i)
+          r->at(c, i) *= g[i];
+    EXPECT_EQ(grA, hm76.Compress(ra.get(), 2, kSubBlock));
+    hm76.mHarmonics.Process(ra.get(), 2, kSubBlock);
+    EXPECT_EQ(grB, hmDs->Process(rb.get(), 2, kSubBlock));
+    for (Buffers* r : {&ra, &rb})
+      for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kSubBlock; ++i)
+          r->at(c, i) /= g[i];
+    ASSERT_EQ(a.data, ra.data) << block;
+    ASSERT_EQ(b.data, rb.data) << block;
+  }
+}
+
 TEST(OrderChain, ModelSwitchCrossfadesLinearlyOver20Ms)
 {
   EngineSettings s = Compressing();
@@ -148,6 +182,17 @@ TEST(OrderChain, SlotOffPassesItsInputAndFadesBackIn)
   EXPECT_NEAR(gr, grA * 64. / 960., 1e-12); // scaled by the largest fade value of the block
   for (int i = 0; i < kSubBlock; ++i)
     EXPECT_NEAR(b.at(0, i), dry.at(0, i) + (wet.at(0, i) - dry.at(0, i)) * (i + 1) / 960., 1e-15);
+
+  // Off again: the fade falls from 63/960 to 0 within the block, and the readout takes its largest value.
+  s.leftEnabled = false;
+  chain->ApplySettings(s, &s, kStep);
+  Fill(b, 2);
+  wet = b;
+  const Buffers input = b;
+  const double grOff = chain->ProcessLeftSlot(b.get(), 2, kSubBlock, d.hm76.data(), d.hmDs.data());
+  const double grWet = ProcessHm76WithDrive(wet.get(), 2, kSubBlock, d.hm76.data(), reference);
+  EXPECT_NEAR(grOff, grWet * 63. / 960., 1e-12);
+  EXPECT_EQ(b.at(0, kSubBlock - 1), input.at(0, kSubBlock - 1));
 }
 
 TEST(OrderChain, LimitModeSettledIsTheLimitInstance)
@@ -170,6 +215,37 @@ TEST(OrderChain, LimitModeSettledIsTheLimitInstance)
   EXPECT_EQ(chain->mHm3aComp.mEnvelope.mFollower1, comp.mEnvelope.mFollower1); // Comp kept running
 }
 
+void ExpectSameSettings(const EnvelopeSettings& a, const EnvelopeSettings& b)
+{
+  EXPECT_EQ(a.mAttack1Ms, b.mAttack1Ms);
+  EXPECT_EQ(a.mAttack2Ms, b.mAttack2Ms);
+  EXPECT_EQ(a.mFollowerWeight, b.mFollowerWeight);
+  EXPECT_EQ(a.mReleaseRange1, b.mReleaseRange1);
+  EXPECT_EQ(a.mRelease1Ms, b.mRelease1Ms);
+  EXPECT_EQ(a.mRelease2Ms, b.mRelease2Ms);
+}
+
+// Every model of the chain holds what its mapping gives for the knobs it stores.
+void ExpectMapped(const OrderChain& chain)
+{
+  Hm76Model hm76 = chain.mHm76;
+  hm76.ApplyKnobs();
+  ExpectSameSettings(chain.mHm76.mEnvelope.mSettings, hm76.mEnvelope.mSettings);
+  for (const Hm3aModel* m : {&chain.mHm3aComp, &chain.mHm3aLimit})
+  {
+    Hm3aModel hm3a = *m;
+    hm3a.ApplyKnob();
+    EXPECT_EQ(m->mPeakReductionOffsetDb, hm3a.mPeakReductionOffsetDb);
+    ExpectSameSettings(m->mEnvelope.mSettings, hm3a.mEnvelope.mSettings);
+  }
+  auto hmDs = std::make_unique<HmDsModel>(chain.mHmDs);
+  hmDs->ApplyKnobs();
+  hmDs->ApplyDrive();
+  ExpectSameSettings(chain.mHmDs.mEnvelope.mSettings, hmDs->mEnvelope.mSettings);
+  EXPECT_EQ(chain.mHmDs.mHarmonics.mDriveGain, hmDs->mHarmonics.mDriveGain);
+  EXPECT_EQ(chain.mHmDs.mToggles.mDriveGain, hmDs->mToggles.mDriveGain);
+}
+
 TEST(OrderChain, MappingsRunOnlyOnChangeAndClampTheirKnobs)
 {
   EngineSettings s = Compressing();
@@ -184,22 +260,26 @@ TEST(OrderChain, MappingsRunOnlyOnChangeAndClampTheirKnobs)
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   struct Case
   {
-    double attack, release, peak, hmDsAttack, hmDsDrive;
+    double attack, release, peak, hmDsAttack, hmDsRelease, hmDsDrive;
     int ratio, hmDsRatio;
-    double expAttack, expRelease, expPeak, expHmDsAttack, expHmDsDrive;
+    double expAttack, expRelease, expPeak, expHmDsAttack, expHmDsRelease, expHmDsDrive;
     int expRatio, expHmDsRatio;
   } cases[] = {
-      {9.3, 0., 11., -2., -1., 7, -3, 7., 1., 10., 0., 0., 4, 0},
-      {kNaN, std::numeric_limits<double>::infinity(), kNaN, kNaN, kNaN, 2, 3, 1., 1., 0., 0., 0., 2, 3},
-      {2.5, 6.5, 4.25, 7.5, 3., 4, 4, 2.5, 6.5, 4.25, 7.5, 3., 4, 4},
+      {9.3, 0., 11., -2., 12., -1., 7, -3, 7., 1., 10., 0., 10., 0., 4, 0},
+      {kNaN, std::numeric_limits<double>::infinity(), kNaN, kNaN, kNaN, kNaN, 2, 3, 1., 1., 0., 0., 0., 0., 2,
+       3},
+      {2.5, 6.5, 4.25, 7.5, 1.5, 3., 4, 4, 2.5, 6.5, 4.25, 7.5, 1.5, 3., 4, 4},
+      {3.5, 4., 8., 5., 5., 6., 0, 3, 3.5, 4., 8., 5., 5., 6., 0, 3}, // only the DI-76 attack, RA-DE ratio
   };
   for (const Case& c : cases)
   {
+    chain = MakeChain(s);
     EngineSettings t = s;
     t.attack = c.attack;
     t.release = c.release;
     t.peakReduction = c.peak;
     t.hmDsAttack = c.hmDsAttack;
+    t.hmDsRelease = c.hmDsRelease;
     t.hmDsDrive = c.hmDsDrive;
     t.ratio = c.ratio;
     t.hmDsRatio = c.hmDsRatio;
@@ -209,10 +289,12 @@ TEST(OrderChain, MappingsRunOnlyOnChangeAndClampTheirKnobs)
     EXPECT_EQ(chain->mHm3aComp.mPeakReduction, c.expPeak);
     EXPECT_EQ(chain->mHm3aLimit.mPeakReduction, c.expPeak);
     EXPECT_EQ(chain->mHmDs.mAttack, c.expHmDsAttack);
+    EXPECT_EQ(chain->mHmDs.mRelease, c.expHmDsRelease);
     EXPECT_EQ(chain->mHmDs.mDrive, c.expHmDsDrive);
     EXPECT_EQ(chain->mHm76.mRatio, c.expRatio);
     EXPECT_EQ(chain->mHmDs.mRatio, c.expHmDsRatio);
     EXPECT_TRUE(std::isfinite(chain->mHm76.mEnvelope.mAttack1Coef));
+    ExpectMapped(*chain);
   }
 }
 
