@@ -155,6 +155,11 @@ TEST_F(ToolTest, SkelvaneInfoAndRender) {
   EXPECT_NE(r.output.find("set Peak Reduction = 5.0"), std::string::npos) << r.output;
   EXPECT_TRUE(std::isfinite(Number(r.output, "output: peak (-?[0-9.]+) dBFS"))) << r.output;
   EXPECT_NE(r.output.find("gain reduction (host query): last"), std::string::npos) << r.output;
+  // It compresses audibly, and auto gain keeps the output about as loud as the input.
+  EXPECT_LT(Number(r.output, "largest (-?[0-9.]+) dB"), -6.) << r.output;
+  const double inRms = Number(r.output, "input : peak -?[0-9.]+ dBFS, RMS (-?[0-9.]+) dBFS");
+  const double outRms = Number(r.output, "output: peak -?[0-9.]+ dBFS, RMS (-?[0-9.]+) dBFS");
+  EXPECT_NEAR(outRms, inRms, 3.) << r.output;
   EXPECT_TRUE(fs::exists(out));
 }
 #endif
