@@ -67,6 +67,70 @@ Buffers Render(CompressorEngine& e, const EngineSettings& s, long frames, int bl
   return out;
 }
 
+// One sub-block of the test signal from frame `from`.
+Buffers Input(long from)
+{
+  Buffers b(2, kSubBlock);
+  for (int c = 0; c < 2; ++c)
+    for (int i = 0; i < kSubBlock; ++i)
+      b.at(c, i) = Signal(from + i, c);
+  return b;
+}
+
+// A chain run on its own with the settled drive gains of the settings, in either order.
+struct ReferenceChain
+{
+  std::unique_ptr<OrderChain> chain;
+  std::array<double, kSubBlock> hm76Drive, hmDsDrive;
+
+  ReferenceChain(const OrderChain& from, const EngineSettings& s) : chain(std::make_unique<OrderChain>(from))
+  {
+    hm76Drive.fill(Gain(s.driveDb));
+    hmDsDrive.fill(Gain(from.mHmDs.DriveDb()));
+  }
+  // The left slot's and the ZI-3R slot's readings.
+  std::pair<double, double> Run(Buffers& b, bool hm3aFirst)
+  {
+    const auto left = [&]
+    { return chain->ProcessLeftSlot(b.get(), 2, kSubBlock, hm76Drive.data(), hmDsDrive.data()); };
+    if (hm3aFirst)
+    {
+      const double hm3a = chain->ProcessHm3aSlot(b.get(), 2, kSubBlock);
+      return {left(), hm3a};
+    }
+    const double l = left();
+    return {l, chain->ProcessHm3aSlot(b.get(), 2, kSubBlock)};
+  }
+};
+
+// Runs sub-blocks of the test signal from frame `from` through the engine; each must equal the
+// reference chain's output exactly.
+void ExpectRunsLike(CompressorEngine& e, const EngineSettings& s, ReferenceChain& ref, long from, int blocks,
+                    bool hm3aFirst)
+{
+  for (int block = 0; block < blocks; ++block)
+  {
+    const long start = from + block * kSubBlock;
+    const Buffers out = Render(e, s, kSubBlock, kSubBlock, start);
+    Buffers expected = Input(start);
+    ref.Run(expected, hm3aFirst);
+    ASSERT_EQ(out.data, expected.data) << block;
+  }
+}
+
+// Whether out runs from a to b along the ramp, frame by frame; leaves the ramp at its last value.
+bool IsCrossfade(const Buffers& out, const Buffers& a, const Buffers& b, LinearRamp& ramp)
+{
+  bool along = true;
+  for (int i = 0; i < kSubBlock; ++i)
+  {
+    const double v = ramp.Advance();
+    for (int c = 0; c < 2; ++c)
+      along = along && std::fabs(out.at(c, i) - (a.at(c, i) + (b.at(c, i) - a.at(c, i)) * v)) < 1e-14;
+  }
+  return along;
+}
+
 TEST(CompressorEngine, PrepareDerivesRampAndSmoothingCoefficients)
 {
   struct Case
@@ -229,22 +293,8 @@ TEST(CompressorEngine, MixOneIsTheCompressedSignalExactly)
   const EngineSettings s = Compressing();
   auto e = MakeEngine(s);
   Render(*e, s, 4800);
-  auto chain = std::make_unique<OrderChain>(e->ChainA());
-  std::array<double, kSubBlock> drive, hmDsDrive;
-  drive.fill(std::pow(10., s.driveDb / 20.));
-  hmDsDrive.fill(std::pow(10., chain->mHmDs.DriveDb() / 20.));
-  for (long block = 0; block < 20; ++block)
-  {
-    const long from = 4800 + block * 64;
-    const Buffers out = Render(*e, s, 64, 64, from);
-    Buffers wet(2, 64);
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < 64; ++i)
-        wet.at(c, i) = Signal(from + i, c);
-    chain->ProcessLeftSlot(wet.get(), 2, 64, drive.data(), hmDsDrive.data());
-    chain->ProcessHm3aSlot(wet.get(), 2, 64);
-    ASSERT_EQ(out.data, wet.data) << block;
-  }
+  ReferenceChain chain(e->ChainA(), s);
+  ExpectRunsLike(*e, s, chain, 4800, 20, false);
 }
 
 TEST(CompressorEngine, InputOutputAndMixGlideOver10Ms)
@@ -300,13 +350,11 @@ TEST(CompressorEngine, DriveGainsGlideOver10MsAroundTheirModels)
     {
       const long from = 4800 + block * 64;
       const Buffers out = Render(*e, t, 64, 64, from);
-      Buffers wet(2, 64);
+      Buffers wet = Input(from);
       for (int i = 0; i < 64; ++i)
       {
         hm76Drive[i] = hm76.Advance(e->Smooth10Coef());
         hmDsDrive[i] = hmDs.Advance(e->Smooth10Coef());
-        for (int c = 0; c < 2; ++c)
-          wet.at(c, i) = Signal(from + i, c);
       }
       chain->ProcessLeftSlot(wet.get(), 2, 64, hm76Drive.data(), hmDsDrive.data());
       chain->ProcessHm3aSlot(wet.get(), 2, 64);
@@ -371,12 +419,8 @@ TEST(CompressorEngine, OrderSwapCrossfadesFromOneOrderToTheOther)
   auto e = MakeEngine(s);
   Render(*e, s, 4800);
   // Both orders continue from the running chain A.
-  auto chainA = std::make_unique<OrderChain>(e->ChainA());
-  auto chainB = std::make_unique<OrderChain>(e->ChainA());
+  ReferenceChain chainA(e->ChainA(), s), chainB(e->ChainA(), s);
   s.hm3aFirst = true;
-  std::array<double, kSubBlock> drive, hmDsDrive;
-  drive.fill(std::pow(10., s.driveDb / 20.));
-  hmDsDrive.fill(std::pow(10., e->ChainA().mHmDs.DriveDb() / 20.));
   LinearRamp v{0., 1., 1. / 960.};
   for (long block = 0; block < 20; ++block)
   {
@@ -387,22 +431,12 @@ TEST(CompressorEngine, OrderSwapCrossfadesFromOneOrderToTheOther)
     }
     const long from = 4800 + block * 64;
     const Buffers out = Render(*e, s, 64, 64, from);
-    Buffers a(2, 64), b(2, 64);
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < 64; ++i)
-        a.at(c, i) = b.at(c, i) = Signal(from + i, c);
-    const double leftA = chainA->ProcessLeftSlot(a.get(), 2, 64, drive.data(), hmDsDrive.data());
-    const double hm3aA = chainA->ProcessHm3aSlot(a.get(), 2, 64);
-    const double hm3aB = chainB->ProcessHm3aSlot(b.get(), 2, 64);
-    const double leftB = chainB->ProcessLeftSlot(b.get(), 2, 64, drive.data(), hmDsDrive.data());
-    double t = 0.;
-    for (int i = 0; i < 64; ++i)
-    {
-      t = v.Advance();
-      for (int c = 0; c < 2; ++c)
-        ASSERT_NEAR(out.data[c][i], a.at(c, i) + (b.at(c, i) - a.at(c, i)) * t, 1e-14) << block << " " << i;
-    }
+    Buffers a = Input(from), b = a;
+    const auto [leftA, hm3aA] = chainA.Run(a, false);
+    const auto [leftB, hm3aB] = chainB.Run(b, true);
+    ASSERT_TRUE(IsCrossfade(out, a, b, v)) << block;
     // The readouts blend the two chains' by the ramp value of the sub-block's last frame.
+    const double t = v.mValue;
     EXPECT_NEAR(e->mGrLeftDb, leftA + (leftB - leftA) * t, 1e-12) << block;
     EXPECT_NEAR(e->mGrHm3aDb, hm3aA + (hm3aB - hm3aA) * t, 1e-12) << block;
   }
@@ -417,42 +451,18 @@ TEST(CompressorEngine, SettledSwapRunsChainBAndTheSwapBackStartsFromIt)
   s.hm3aFirst = true;
   Render(*e, s, 960, 64, 4800);
   ASSERT_EQ(e->OrderRamp().mValue, 1.);
-  std::array<double, kSubBlock> drive, hmDsDrive;
-  drive.fill(Gain(s.driveDb));
-  hmDsDrive.fill(Gain(e->ChainB().mHmDs.DriveDb()));
   // Settled on chain B: the ZI-3R slot, then the left slot.
-  auto b = std::make_unique<OrderChain>(e->ChainB());
-  for (long block = 0; block < 10; ++block)
-  {
-    const long from = 5760 + block * 64;
-    const Buffers out = Render(*e, s, 64, 64, from);
-    Buffers ref(2, 64);
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < 64; ++i)
-        ref.at(c, i) = Signal(from + i, c);
-    b->ProcessHm3aSlot(ref.get(), 2, 64);
-    b->ProcessLeftSlot(ref.get(), 2, 64, drive.data(), hmDsDrive.data());
-    ASSERT_EQ(out.data, ref.data) << block;
-  }
-  // Back to chain A: it starts from a copy of chain B, so at the first frame the output lies 1/960
-  // of the way from B's order to A's.
-  auto a = std::make_unique<OrderChain>(e->ChainB());
+  ReferenceChain b(e->ChainB(), s);
+  ExpectRunsLike(*e, s, b, 5760, 10, true);
+  // Back to chain A: it starts from a copy of chain B, and the output runs from B's order to A's.
+  ReferenceChain a(e->ChainB(), s);
   s.hm3aFirst = false;
   const Buffers out = Render(*e, s, 64, 64, 6400);
-  Buffers ra(2, 64), rb(2, 64);
-  for (int c = 0; c < 2; ++c)
-    for (int i = 0; i < 64; ++i)
-      ra.at(c, i) = rb.at(c, i) = Signal(6400 + i, c);
-  a->ProcessLeftSlot(ra.get(), 2, 64, drive.data(), hmDsDrive.data());
-  a->ProcessHm3aSlot(ra.get(), 2, 64);
-  b->ProcessHm3aSlot(rb.get(), 2, 64);
-  b->ProcessLeftSlot(rb.get(), 2, 64, drive.data(), hmDsDrive.data());
-  for (int i = 0; i < 64; ++i)
-  {
-    const double v = 1. - (i + 1) / 960.;
-    for (int c = 0; c < 2; ++c)
-      ASSERT_NEAR(out.at(c, i), ra.at(c, i) + (rb.at(c, i) - ra.at(c, i)) * v, 1e-12) << i;
-  }
+  Buffers ra = Input(6400), rb = ra;
+  a.Run(ra, false);
+  b.Run(rb, true);
+  LinearRamp back{1., 0., 1. / 960.};
+  EXPECT_TRUE(IsCrossfade(out, ra, rb, back));
 }
 
 TEST(CompressorEngine, NonFiniteInputRecoversAtTheNextSubBlock)
