@@ -273,13 +273,15 @@ TEST_F(StateTest, ARestoreNeverShowsTheAudioThreadADefaultInBetween)
   StateBuilder b;
   b.Header(2, "", kNumParams).Int(0).Int(0).Int(0);
   ASSERT_GT(mPlugin->UnserializeState(b.chunk, 0), 0);
+  const iplug::IParam* drive = mPlugin->GetParam(kDrive);
+  ASSERT_NE(drive, nullptr);
   std::atomic<bool> done{false};
   std::atomic<long> defaultsSeen{0};
   std::thread audio(
       [&]
       {
         while (!done.load())
-          if (mPlugin->GetParam(kDrive)->Value() != StateBuilder::ValueFor(kDrive))
+          if (drive->Value() != StateBuilder::ValueFor(kDrive))
             defaultsSeen.fetch_add(1);
       });
   for (int i = 0; i < 3000; ++i)
