@@ -143,19 +143,4 @@ void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool
     text = std::string("+") + text;
   display.Set(text.c_str());
 }
-
-double IParam::StringToValue(const char* text) const
-{
-  if (!text)
-    return mDefault;
-  for (int i = 0; i < NDisplayTexts(); ++i)
-    if (mDisplayTexts[static_cast<size_t>(i)] == text)
-      return mMin + i;
-  const char* end = text + std::strlen(text);
-  while (text < end && (*text == ' ' || *text == '+'))
-    ++text;
-  double v = 0.;
-  const auto result = std::from_chars(text, end, v);
-  return result.ec == std::errc() ? Constrain(v) : mDefault;
-}
 } // namespace iplug

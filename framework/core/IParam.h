@@ -93,8 +93,6 @@ public:
   {
     GetDisplay(Value(), false, display, withDisplayText);
   }
-  // Parses a display text back to a plain value (display texts of choices, else a number).
-  double StringToValue(const char* text) const;
 
   const char* GetName() const { return mName.c_str(); }
   const char* GetLabel() const { return mLabel.c_str(); }
