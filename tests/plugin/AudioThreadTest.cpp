@@ -429,8 +429,12 @@ TEST(AudioThreadSystemCalls, NoneBetweenTheMarkers)
 
   const auto windows = CallsInWindows(log);
   ASSERT_EQ(windows.count("control"), 1u); // its heap call may map memory as well
-  EXPECT_TRUE(std::any_of(windows.at("control").begin(), windows.at("control").end(),
-                          [](const std::string& call) { return call.starts_with("getppid()"); }));
+  // strace splits a call that another thread interrupts into "getppid( <unfinished ...>" and
+  // "<... getppid resumed>", so the name is looked for anywhere in the line.
+  std::string control;
+  for (const std::string& call : windows.at("control"))
+    control += "\n  " + call;
+  EXPECT_NE(control.find("getppid"), std::string::npos) << "control:" << control;
   for (const int32 size : {kSample32, kSample64})
     for (const Scenario& s : kScenarios)
     {
