@@ -426,6 +426,19 @@ TEST_P(MeterAtScale, LevelMeterShowsAverageAndPeakFromItsSender)
   EXPECT_TRUE(Near(PixelAt(m.c.G(), bar.MW(), bar.B - bar.H() * level + 3.f), Over(kAccent, barBg), 1));
   EXPECT_TRUE(Near(PixelAt(m.c.G(), bar.MW(), bar.B - bar.H() * level - 3.f), barBg, 1));
 
+  // Crisp at any scale: down the bar every pixel is track, level or marker, none a blend of two.
+  const float scale = m.c.G().GetTotalScale();
+  int levelRows = 0, markerRows = 0;
+  for (int py = static_cast<int>(bar.T * scale); py < static_cast<int>(bar.B * scale); ++py)
+  {
+    const IColor c = m.c.G().GetPixel(static_cast<int>(bar.MW() * scale), py);
+    levelRows += Near(c, Over(kAccent, barBg), 1);
+    markerRows += Near(c, Over(kPeak, barBg), 1);
+    EXPECT_TRUE(Near(c, barBg, 1) || Near(c, Over(kAccent, barBg), 1) || Near(c, Over(kPeak, barBg), 1)) << py;
+  }
+  EXPECT_NEAR(levelRows, level * bar.H() * scale, 1.);
+  EXPECT_NEAR(markerRows, 0.12f * bar.W() * scale, 1.); // 12 % of the bar width, on whole pixels
+
   EXPECT_TRUE(SameRegions(m.c.G(), LevelTextsReference(GetParam(), *m.in, 1, "-6.0 dB", kReadout.mFGColor)->G(),
                           LevelTextRegions(*m.in, 1)));
   EXPECT_TRUE(SameRegions(m.c.G(), LevelTextsReference(GetParam(), *m.out, 2, "-12.0 dB", kReadout.mFGColor)->G(),
@@ -461,7 +474,7 @@ TEST(LevelMeter, ReadoutNearTheBottomOfTheRange)
     double peakDb;
     std::string text;
   };
-  for (const Case& c : {Case{-59.4, "-59.4 dB"}, Case{-59.6, "-inf"}, Case{-80., "-inf"}, Case{-23.96, "-24.0 dB"}})
+  for (const Case& c : {Case{-59.4, "-59.4 dB"}, Case{-59.5, "-inf"}, Case{-59.6, "-inf"}, Case{-80., "-inf"}, Case{-23.96, "-24.0 dB"}})
   {
     SCOPED_TRACE(c.text);
     LevelMeters m(1.f);
