@@ -11,14 +11,15 @@ using namespace iplug::igraphics;
 
 namespace
 {
-constexpr float kScaleDb = 20.f;         // a full bar
+constexpr float kScaleDb = 20.f;            // a full bar
 constexpr float kHoldMarkerMargin = 0.002f; // fraction the held value must exceed the shown one by
 constexpr int kScaleMarksDb[] = {0, 3, 6, 10, 20};
 } // namespace
 
-GainReductionMeterControl::GainReductionMeterControl(const IRECT& bounds, const IRECT& bar, const IText& titleText,
-                                                     const IText& valueText, const IText& scaleText)
-  : IControl(bounds), mBarRect(bar), mTitleText(titleText), mValueText(valueText), mScaleText(scaleText)
+GainReductionMeterControl::GainReductionMeterControl(const IRECT& bounds, const IRECT& bar,
+                                                     const IText& titleText, const IText& valueText,
+                                                     const IText& scaleText)
+    : IControl(bounds), mBarRect(bar), mTitleText(titleText), mValueText(valueText), mScaleText(scaleText)
 {
   SetIgnoreMouse(true);
 }
@@ -49,8 +50,8 @@ void GainReductionMeterControl::Draw(IGraphics& g)
   for (int mark : kScaleMarksDb)
   {
     const float x = bar.R - bar.W() * static_cast<float>(mark) / kScaleDb;
-    g.DrawText(mScaleText, GainReductionScaleLabel(mark).Get(), IRECT(x - 12.f, bar.B + 4.f, x + 12.f, bar.B + 15.f),
-               &mBlend);
+    g.DrawText(mScaleText, GainReductionScaleLabel(mark).Get(),
+               IRECT(x - 12.f, bar.B + 4.f, x + 12.f, bar.B + 15.f), &mBlend);
   }
 }
 } // namespace skelvane

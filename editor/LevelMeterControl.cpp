@@ -11,7 +11,7 @@ using namespace iplug::igraphics;
 
 namespace
 {
-constexpr float kScaleWidth = 20.f;  // room beside the bar for ticks and labels
+constexpr float kScaleWidth = 20.f; // room beside the bar for ticks and labels
 constexpr float kReadoutHalfWidth = 40.f;
 constexpr float kPeakMarkerFrac = 0.12f; // marker height as a share of the bar width
 constexpr int kScaleMarksDb[] = {0, -12, -24, -36, -48};
@@ -26,12 +26,12 @@ float SnapLineY(float y, float scale)
 }
 } // namespace
 
-LevelMeterControl::LevelMeterControl(const IRECT& bounds, const IVStyle& style, float readoutHeight, float barWidth,
-                                     const IText& readoutText, const IText& scaleText, float lowDb, float highDb,
-                                     int scaleSide)
-  : IVPeakAvgMeterControl<1>(bounds, "", style, EDirection::Vertical, EResponse::Log, lowDb, highDb, {}),
-    mReadoutHeight(readoutHeight), mBarWidth(barWidth), mReadoutText(readoutText), mScaleText(scaleText),
-    mScaleSide(scaleSide)
+LevelMeterControl::LevelMeterControl(const IRECT& bounds, const IVStyle& style, float readoutHeight,
+                                     float barWidth, const IText& readoutText, const IText& scaleText,
+                                     float lowDb, float highDb, int scaleSide)
+    : IVPeakAvgMeterControl<1>(bounds, "", style, EDirection::Vertical, EResponse::Log, lowDb, highDb, {}),
+      mReadoutHeight(readoutHeight), mBarWidth(barWidth), mReadoutText(readoutText), mScaleText(scaleText),
+      mScaleSide(scaleSide)
 {
   SetIgnoreMouse(true);
 }

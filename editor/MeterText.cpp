@@ -40,7 +40,8 @@ MeterText& MeterText::Append(std::string_view s)
 MeterText& MeterText::AppendFixed(double v, int decimals)
 {
   char digits[kCapacity];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), v, std::chars_format::fixed, decimals);
+  const auto [end, ec] =
+      std::to_chars(digits, digits + sizeof(digits), v, std::chars_format::fixed, decimals);
   if (ec == std::errc())
     Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   return *this;

@@ -30,13 +30,13 @@ const IText kReadout(12.f, IColor(255, 250, 250, 250), "Roboto-Regular", EAlign:
 const IText kGrScale(10.f, IColor(77, 250, 250, 250), "Roboto-Regular", EAlign::Center);
 const IText kLevelScale(10.f, IColor(77, 250, 250, 250), "Roboto-Regular", EAlign::Near);
 const IVStyle kMeterStyle = DEFAULT_STYLE.WithShowLabel(false)
-                              .WithShowValue(false)
-                              .WithDrawFrame(false)
-                              .WithDrawShadows(false)
-                              .WithColor(kBG, COLOR_TRANSPARENT)
-                              .WithColor(kFG, kAccent)
-                              .WithColor(kFR, IColor(255, 250, 250, 250))
-                              .WithColor(kHL, IColor(18, 250, 250, 250));
+                                .WithShowValue(false)
+                                .WithDrawFrame(false)
+                                .WithDrawShadows(false)
+                                .WithColor(kBG, COLOR_TRANSPARENT)
+                                .WithColor(kFG, kAccent)
+                                .WithColor(kFR, IColor(255, 250, 250, 250))
+                                .WithColor(kHL, IColor(18, 250, 250, 250));
 
 // The meters' fixed colours.
 constexpr IColor kGrBar(255, 31, 31, 31);
@@ -96,7 +96,8 @@ struct Canvas
   explicit Canvas(float scale)
   {
     dlg.mMakeGraphicsFunc = [this, scale] { return new IGraphics(dlg, 720, 508, 60, scale); };
-    dlg.mLayoutFunc = [](IGraphics* g) {
+    dlg.mLayoutFunc = [](IGraphics* g)
+    {
       LoadRoboto(*g);
       g->AttachPanelBackground(kBackground);
       g->AttachControl(new CardControl);
@@ -109,20 +110,24 @@ struct Canvas
 };
 
 // Every pixel of the regions equal in both canvases (within one step for rounding).
-::testing::AssertionResult SameRegions(const IGraphics& a, const IGraphics& b, const std::vector<IRECT>& regions)
+::testing::AssertionResult SameRegions(const IGraphics& a, const IGraphics& b,
+                                       const std::vector<IRECT>& regions)
 {
   const float s = a.GetTotalScale();
   for (const IRECT& r : regions)
     for (int y = static_cast<int>(std::ceil(r.T * s)); y < static_cast<int>(r.B * s); ++y)
       for (int x = static_cast<int>(std::ceil(r.L * s)); x < static_cast<int>(r.R * s); ++x)
         if (!Near(a.GetPixel(x, y), b.GetPixel(x, y), 1))
-          return ::testing::AssertionFailure() << "differs at pixel (" << x << ", " << y << ") of region (" << r.L
-                                               << ", " << r.T << ", " << r.R << ", " << r.B << "): "
-                                               << Near(a.GetPixel(x, y), b.GetPixel(x, y), 1).message();
+          return ::testing::AssertionFailure()
+                 << "differs at pixel (" << x << ", " << y << ") of region (" << r.L << ", " << r.T << ", "
+                 << r.R << ", " << r.B << "): " << Near(a.GetPixel(x, y), b.GetPixel(x, y), 1).message();
   return ::testing::AssertionSuccess();
 }
 
-std::string ScaleName(float scale) { return "x" + std::to_string(static_cast<int>(scale)); }
+std::string ScaleName(float scale)
+{
+  return "x" + std::to_string(static_cast<int>(scale));
+}
 
 class MeterAtScale : public ::testing::TestWithParam<float>
 {
@@ -148,7 +153,10 @@ struct GrMeter
     c.Draw();
   }
   // The colour at a fraction of the bar from its right edge, in the bar's middle row.
-  IColor AtFraction(float f) const { return PixelAt(c.G(), kGrBarRect.R - kGrBarRect.W() * f, kGrBarRect.MH()); }
+  IColor AtFraction(float f) const
+  {
+    return PixelAt(c.G(), kGrBarRect.R - kGrBarRect.W() * f, kGrBarRect.MH());
+  }
 };
 
 // What the title row and the scale row must show for a held value's readout.
@@ -157,20 +165,22 @@ std::unique_ptr<Canvas> GrTextsReference(float scale, const std::string& readout
   auto ref = std::make_unique<Canvas>(scale);
   const IRECT& b = kGrBarRect;
   std::vector<TextsControl::Item> items{
-    {kCaption.WithAlign(EAlign::Near), "GAIN REDUCTION", IRECT(b.L + 10, b.T - 19, b.R + 10, b.T - 5)},
-    {kReadout.WithAlign(EAlign::Far), readout, IRECT(b.L, b.T - 19, b.R, b.T - 5)}};
+      {kCaption.WithAlign(EAlign::Near), "GAIN REDUCTION", IRECT(b.L + 10, b.T - 19, b.R + 10, b.T - 5)},
+      {kReadout.WithAlign(EAlign::Far), readout, IRECT(b.L, b.T - 19, b.R, b.T - 5)}};
   for (int m : {0, 3, 6, 10, 20})
   {
     const float x = b.R - b.W() * m / 20.f;
-    items.push_back({kGrScale, m == 0 ? "0" : kMinus + std::to_string(m), IRECT(x - 12, b.B + 4, x + 12, b.B + 15)});
+    items.push_back(
+        {kGrScale, m == 0 ? "0" : kMinus + std::to_string(m), IRECT(x - 12, b.B + 4, x + 12, b.B + 15)});
   }
   ref->G().AttachControl(new TextsControl(items));
   ref->Draw();
   return ref;
 }
 
-const std::vector<IRECT> kGrTextRows{IRECT(kGrBarRect.L - 40, kGrBarRect.T - 24, kGrBarRect.R + 40, kGrBarRect.T - 1),
-                                     IRECT(kGrBarRect.L - 40, kGrBarRect.B + 1, kGrBarRect.R + 40, kGrBarRect.B + 20)};
+const std::vector<IRECT> kGrTextRows{
+    IRECT(kGrBarRect.L - 40, kGrBarRect.T - 24, kGrBarRect.R + 40, kGrBarRect.T - 1),
+    IRECT(kGrBarRect.L - 40, kGrBarRect.B + 1, kGrBarRect.R + 40, kGrBarRect.B + 20)};
 
 TEST_P(MeterAtScale, GainReductionFillsFromTheRightOnATwentyDbScale)
 {
@@ -197,7 +207,8 @@ TEST_P(MeterAtScale, GainReductionFillsFromTheRightOnATwentyDbScale)
   {
     m.Show(db, db);
     EXPECT_TRUE(Near(m.AtFraction(0.995f), fill, 1)) << db;
-    EXPECT_TRUE(Near(PixelAt(m.c.G(), kGrBarRect.L - 0.5f, kGrBarRect.MH()), kCard, 1)) << db; // nothing beyond
+    EXPECT_TRUE(Near(PixelAt(m.c.G(), kGrBarRect.L - 0.5f, kGrBarRect.MH()), kCard, 1))
+        << db; // nothing beyond
   }
 }
 
@@ -311,7 +322,10 @@ struct LevelMeters
   void FeedOut(std::vector<double> block) { Feed(outSender, c.dlg, std::move(block), kOutTag); }
 };
 
-std::vector<double> Constant(double level, int frames = 9600) { return std::vector<double>(frames, level); }
+std::vector<double> Constant(double level, int frames = 9600)
+{
+  return std::vector<double>(frames, level);
+}
 
 // A quiet signal (0.05) with one spike per sender window: peak well above the average.
 std::vector<double> Spiky(double spike, int frames = 9600)
@@ -322,22 +336,26 @@ std::vector<double> Spiky(double spike, int frames = 9600)
   return x;
 }
 
-double DbToAmp(double db) { return std::pow(10., db / 20.); }
+double DbToAmp(double db)
+{
+  return std::pow(10., db / 20.);
+}
 
 // The readout row and the scale labels of a meter must show these texts.
-std::unique_ptr<Canvas> LevelTextsReference(float scale, const LevelMeterControl& m, int side, const std::string& readout,
-                           const IColor& readoutColor)
+std::unique_ptr<Canvas> LevelTextsReference(float scale, const LevelMeterControl& m, int side,
+                                            const std::string& readout, const IColor& readoutColor)
 {
   auto ref = std::make_unique<Canvas>(scale);
   const IRECT bar = m.GetTrackBounds(0);
   const float cx = bar.MW(), top = m.GetRECT().T;
   std::vector<TextsControl::Item> items{
-    {kReadout.WithFGColor(readoutColor), readout, IRECT(cx - 40, top, cx + 40, top + 16)}};
+      {kReadout.WithFGColor(readoutColor), readout, IRECT(cx - 40, top, cx + 40, top + 16)}};
   for (int d : {0, -12, -24, -36, -48})
   {
     const float y = bar.B - (d + 60.f) / 60.f * bar.H();
     items.push_back({kLevelScale.WithAlign(side == 1 ? EAlign::Far : EAlign::Near), std::to_string(d),
-                     side == 1 ? IRECT(bar.L - 22, y - 6, bar.L - 6, y + 6) : IRECT(bar.R + 6, y - 6, bar.R + 22, y + 6)});
+                     side == 1 ? IRECT(bar.L - 22, y - 6, bar.L - 6, y + 6)
+                               : IRECT(bar.R + 6, y - 6, bar.R + 22, y + 6)});
   }
   ref->G().AttachControl(new TextsControl(items));
   ref->Draw();
@@ -378,7 +396,8 @@ TEST_P(MeterAtScale, LevelMeterBarStandsBesideItsScale)
     EXPECT_TRUE(Near(PixelAt(m.c.G(), bar.MW(), bar.MH()), barBg, 1));
     EXPECT_TRUE(Near(PixelAt(m.c.G(), bar.L - 0.5f, bar.MH()), kCard, 1));
     EXPECT_TRUE(Near(PixelAt(m.c.G(), bar.R + 0.5f, bar.MH()), kCard, 1));
-    const float tickX = s.side == 1 ? bar.L - 3.f : bar.R + 3.f, otherX = s.side == 1 ? bar.R + 3.f : bar.L - 3.f;
+    const float tickX = s.side == 1 ? bar.L - 3.f : bar.R + 3.f,
+                otherX = s.side == 1 ? bar.R + 3.f : bar.L - 3.f;
     for (int d : {0, -12, -24, -36, -48})
     {
       // A crisp tick at y: as many rows in full tick colour as pixels per unit, plain card around them.
@@ -400,7 +419,8 @@ TEST_P(MeterAtScale, LevelMeterBarStandsBesideItsScale)
       EXPECT_EQ(full, static_cast<int>(scale)) << d;
       EXPECT_TRUE(Near(PixelAt(m.c.G(), otherX, y), kCard, 1)) << d; // nothing on the other side
     }
-    EXPECT_TRUE(SameRegions(m.c.G(), LevelTextsReference(GetParam(), *s.meter, s.side, "-inf", kReadout.mFGColor)->G(),
+    EXPECT_TRUE(SameRegions(m.c.G(),
+                            LevelTextsReference(GetParam(), *s.meter, s.side, "-inf", kReadout.mFGColor)->G(),
                             LevelTextRegions(*s.meter, s.side)));
   }
 }
@@ -434,14 +454,17 @@ TEST_P(MeterAtScale, LevelMeterShowsAverageAndPeakFromItsSender)
     const IColor c = m.c.G().GetPixel(static_cast<int>(bar.MW() * scale), py);
     levelRows += Near(c, Over(kAccent, barBg), 1);
     markerRows += Near(c, Over(kPeak, barBg), 1);
-    EXPECT_TRUE(Near(c, barBg, 1) || Near(c, Over(kAccent, barBg), 1) || Near(c, Over(kPeak, barBg), 1)) << py;
+    EXPECT_TRUE(Near(c, barBg, 1) || Near(c, Over(kAccent, barBg), 1) || Near(c, Over(kPeak, barBg), 1))
+        << py;
   }
   EXPECT_NEAR(levelRows, level * bar.H() * scale, 1.);
   EXPECT_NEAR(markerRows, 0.12f * bar.W() * scale, 1.); // 12 % of the bar width, on whole pixels
 
-  EXPECT_TRUE(SameRegions(m.c.G(), LevelTextsReference(GetParam(), *m.in, 1, "-6.0 dB", kReadout.mFGColor)->G(),
+  EXPECT_TRUE(SameRegions(m.c.G(),
+                          LevelTextsReference(GetParam(), *m.in, 1, "-6.0 dB", kReadout.mFGColor)->G(),
                           LevelTextRegions(*m.in, 1)));
-  EXPECT_TRUE(SameRegions(m.c.G(), LevelTextsReference(GetParam(), *m.out, 2, "-12.0 dB", kReadout.mFGColor)->G(),
+  EXPECT_TRUE(SameRegions(m.c.G(),
+                          LevelTextsReference(GetParam(), *m.out, 2, "-12.0 dB", kReadout.mFGColor)->G(),
                           LevelTextRegions(*m.out, 2)));
 }
 
@@ -461,9 +484,10 @@ TEST_P(MeterAtScale, LevelMeterAtOrAboveFullScaleReadsZeroInTheClipColour)
     const IRECT bar = m.in->GetTrackBounds(0);
     // The marker at the top of the bar, over the full level.
     EXPECT_TRUE(Near(PixelAt(m.c.G(), bar.MW(), bar.T + 0.25f), Over(kClip, Over(kAccent, kCard)), 2));
-    EXPECT_TRUE(Near(PixelAt(m.c.G(), bar.MW(), bar.T + 3.f), Over(kAccent, Over(kLevelBar, Over(kLevelBar, kCard))), 1));
-    EXPECT_TRUE(
-      SameRegions(m.c.G(), LevelTextsReference(GetParam(), *m.in, 1, "0.0 dB", kClip)->G(), LevelTextRegions(*m.in, 1)));
+    EXPECT_TRUE(Near(PixelAt(m.c.G(), bar.MW(), bar.T + 3.f),
+                     Over(kAccent, Over(kLevelBar, Over(kLevelBar, kCard))), 1));
+    EXPECT_TRUE(SameRegions(m.c.G(), LevelTextsReference(GetParam(), *m.in, 1, "0.0 dB", kClip)->G(),
+                            LevelTextRegions(*m.in, 1)));
   }
 }
 
@@ -474,14 +498,15 @@ TEST(LevelMeter, ReadoutNearTheBottomOfTheRange)
     double peakDb;
     std::string text;
   };
-  for (const Case& c : {Case{-59.4, "-59.4 dB"}, Case{-59.5, "-inf"}, Case{-59.6, "-inf"}, Case{-80., "-inf"}, Case{-23.96, "-24.0 dB"}})
+  for (const Case& c : {Case{-59.4, "-59.4 dB"}, Case{-59.5, "-inf"}, Case{-59.6, "-inf"}, Case{-80., "-inf"},
+                        Case{-23.96, "-24.0 dB"}})
   {
     SCOPED_TRACE(c.text);
     LevelMeters m(1.f);
     m.FeedIn(Constant(DbToAmp(c.peakDb)));
     m.c.Draw();
-    EXPECT_TRUE(
-      SameRegions(m.c.G(), LevelTextsReference(1.f, *m.in, 1, c.text, kReadout.mFGColor)->G(), LevelTextRegions(*m.in, 1)));
+    EXPECT_TRUE(SameRegions(m.c.G(), LevelTextsReference(1.f, *m.in, 1, c.text, kReadout.mFGColor)->G(),
+                            LevelTextRegions(*m.in, 1)));
   }
 }
 
@@ -508,7 +533,9 @@ TEST(LevelMeter, PeakPositionsThatAreNotFiniteReadAsSilence)
     if (c.db < 0.f) // no marker anywhere, readout "-inf"
     {
       for (float y = bar.T + 0.25f; y < bar.B; y += 1.f)
-        EXPECT_FALSE(Near(PixelAt(m.c.G(), bar.MW(), y), Over(kPeak, Over(kLevelBar, Over(kLevelBar, kCard))), 20)) << y;
+        EXPECT_FALSE(
+            Near(PixelAt(m.c.G(), bar.MW(), y), Over(kPeak, Over(kLevelBar, Over(kLevelBar, kCard))), 20))
+            << y;
       EXPECT_TRUE(SameRegions(m.c.G(), LevelTextsReference(1.f, *m.in, 1, "-inf", kReadout.mFGColor)->G(),
                               LevelTextRegions(*m.in, 1)));
     }

@@ -46,7 +46,8 @@ public:
   void SetUp() override
   {
     if (!std::setlocale(LC_ALL, GetParam()))
-      GTEST_SKIP() << "locale " << GetParam() << " is not available (localedef or the locales package missing)";
+      GTEST_SKIP() << "locale " << GetParam()
+                   << " is not available (localedef or the locales package missing)";
   }
   void TearDown() override { std::setlocale(LC_ALL, "C"); }
 
@@ -71,10 +72,10 @@ TEST_P(MeterTextInLocale, ReadoutsOfTheEdgeCases)
     float heldDb;
     std::string text;
   };
-  for (const GrCase& c : {GrCase{0.f, "0.0 dB"}, GrCase{0.049f, "0.0 dB"}, GrCase{0.05f, kMinus + "0.1 dB"},
-                          GrCase{3.27f, kMinus + "3.3 dB"}, GrCase{24.f, kMinus + "24.0 dB"},
-                          GrCase{-2.f, "0.0 dB"}, GrCase{nan, "0.0 dB"},
-                          GrCase{std::numeric_limits<float>::infinity(), kMinus + "inf dB"}})
+  for (const GrCase& c :
+       {GrCase{0.f, "0.0 dB"}, GrCase{0.049f, "0.0 dB"}, GrCase{0.05f, kMinus + "0.1 dB"},
+        GrCase{3.27f, kMinus + "3.3 dB"}, GrCase{24.f, kMinus + "24.0 dB"}, GrCase{-2.f, "0.0 dB"},
+        GrCase{nan, "0.0 dB"}, GrCase{std::numeric_limits<float>::infinity(), kMinus + "inf dB"}})
     EXPECT_EQ(GainReductionReadout(c.heldDb).View(), c.text) << c.heldDb;
 
   struct LevelCase
@@ -82,9 +83,9 @@ TEST_P(MeterTextInLocale, ReadoutsOfTheEdgeCases)
     float db;
     std::string text;
   };
-  for (const LevelCase& c : {LevelCase{-60.f, "-inf"}, LevelCase{-59.5f, "-inf"}, LevelCase{-59.4f, "-59.4 dB"},
-                             LevelCase{-12.34f, "-12.3 dB"}, LevelCase{-0.04f, "-0.0 dB"}, LevelCase{0.f, "0.0 dB"},
-                             LevelCase{nan, "-inf"}})
+  for (const LevelCase& c : {LevelCase{-60.f, "-inf"}, LevelCase{-59.5f, "-inf"},
+                             LevelCase{-59.4f, "-59.4 dB"}, LevelCase{-12.34f, "-12.3 dB"},
+                             LevelCase{-0.04f, "-0.0 dB"}, LevelCase{0.f, "0.0 dB"}, LevelCase{nan, "-inf"}})
     EXPECT_EQ(LevelPeakReadout(c.db, -60.f).View(), c.text) << c.db;
 
   EXPECT_EQ(GainReductionScaleLabel(0).View(), "0");
