@@ -16,7 +16,8 @@ class GainReductionMeterControl : public iplug::igraphics::IControl
 public:
   // bounds holds the texts above and below the bar; all drawing is placed relative to bar.
   GainReductionMeterControl(const iplug::igraphics::IRECT& bounds, const iplug::igraphics::IRECT& bar,
-                            const iplug::igraphics::IText& titleText, const iplug::igraphics::IText& valueText,
+                            const iplug::igraphics::IText& titleText,
+                            const iplug::igraphics::IText& valueText,
                             const iplug::igraphics::IText& scaleText);
 
   void Draw(iplug::igraphics::IGraphics& g) override;
