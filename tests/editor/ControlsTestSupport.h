@@ -108,7 +108,10 @@ struct ControlsEditor
   }
 };
 
-inline int Brightness(const IColor& c) { return std::max({c.R, c.G, c.B}); }
+inline int Brightness(const IColor& c)
+{
+  return std::max({c.R, c.G, c.B});
+}
 
 // The brightest pixel in a design rectangle (text and strokes are found by their brightest pixel).
 inline int BrightestIn(const IGraphics& g, const IRECT& r)

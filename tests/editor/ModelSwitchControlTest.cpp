@@ -19,7 +19,8 @@ struct SwitchEditor : ControlsEditor
   IRECT name0, separator, name1; // where the names should be drawn, from the fonts' measures
   explicit SwitchEditor(float scale = 1.f) : ControlsEditor(224, 42, scale)
   {
-    sw = Attach(new ModelSwitchControl(kSwitch, kModel, "DI-76", "RA-DE", kBlockTitleStyle, kModelSeparatorStyle, kGap));
+    sw = Attach(new ModelSwitchControl(kSwitch, kModel, "DI-76", "RA-DE", kBlockTitleStyle,
+                                       kModelSeparatorStyle, kGap));
     IRECT m;
     const float w0 = g.MeasureText(kBlockTitleStyle, "DI-76", m);
     const float ws = g.MeasureText(kModelSeparatorStyle, "|", m);

@@ -11,24 +11,33 @@ using skelvane::PillToggleControl;
 
 constexpr IRECT kPill(20, 15, 126, 45); // the global bypass pill's size: 106 x 30, r = 15
 constexpr IColor kFill(255, 20, 20, 20);
-const IRECT kDot(29, 27.5f, 34, 32.5f);   // L + 0.6 r, 5 x 5, centred vertically
-const IRECT kTextBox(34, 15, 111, 45);    // from the dot to R - r
+const IRECT kDot(29, 27.5f, 34, 32.5f); // L + 0.6 r, 5 x 5, centred vertically
+const IRECT kTextBox(34, 15, 111, 45);  // from the dot to R - r
 
 // A colour at alpha a over the pill's fill.
-IColor OverFill(int a) { return IColor(255, 20 + 230 * a / 255, 20 + 230 * a / 255, 20 + 230 * a / 255); }
+IColor OverFill(int a)
+{
+  return IColor(255, 20 + 230 * a / 255, 20 + 230 * a / 255, 20 + 230 * a / 255);
+}
 
 struct PillEditor : ControlsEditor
 {
   PillToggleControl* pill;
-  explicit PillEditor(float scale, bool inverted = true, const char* off = "ACTIVE", const char* on = "BYPASSED")
-    : ControlsEditor(150, 60, scale)
+  explicit PillEditor(float scale, bool inverted = true, const char* off = "ACTIVE",
+                      const char* on = "BYPASSED")
+      : ControlsEditor(150, 60, scale)
   {
     // The accent arrives half transparent: the lit dot shows it opaque.
-    pill = Attach(new PillToggleControl(kPill, kBypass, off, on, kButtonStyle, 1.f, kAccent.WithAlpha(128), inverted));
+    pill = Attach(
+        new PillToggleControl(kPill, kBypass, off, on, kButtonStyle, 1.f, kAccent.WithAlpha(128), inverted));
   }
   IColor DotCentre() { return PixelAt(g, kDot.MW(), kDot.MH()); }
   // The outline where it crosses the top edge, on the pixel row just inside it.
-  IColor TopOutline() { return g.GetPixel(static_cast<int>(kPill.MW() * g.GetTotalScale()), static_cast<int>(kPill.T * g.GetTotalScale())); }
+  IColor TopOutline()
+  {
+    return g.GetPixel(static_cast<int>(kPill.MW() * g.GetTotalScale()),
+                      static_cast<int>(kPill.T * g.GetTotalScale()));
+  }
 };
 
 class PillLooks : public testing::TestWithParam<float>
@@ -97,7 +106,8 @@ TEST(PillPresses, DoubleClickInWindowPixelsTogglesThenResets)
   e.PressPixels(60, 30, 1000);
   e.PressPixels(60, 30, 1150); // within the double-click time: the framework's reset to the default
   EXPECT_EQ(e.dlg.Plain(kBypass), 0.);
-  EXPECT_EQ(e.dlg.TakeCalls(), (Calls{"begin 2", "send 2 1.000", "end 2", "begin 2", "send 2 0.000", "end 2"}));
+  EXPECT_EQ(e.dlg.TakeCalls(),
+            (Calls{"begin 2", "send 2 1.000", "end 2", "begin 2", "send 2 0.000", "end 2"}));
 }
 } // namespace
 } // namespace controls_test

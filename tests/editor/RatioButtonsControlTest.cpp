@@ -12,19 +12,23 @@ using skelvane::RatioButton;
 using skelvane::RatioButtonsControl;
 
 constexpr IRECT kRow(24, 14, 268, 40); // five buttons of 44 with gaps of 6; r = 13
-const std::vector<RatioButton> kDi76Row{{"4", 44.f, -1}, {"8", 44.f, -1}, {"12", 44.f, -1}, {"20", 44.f, -1},
-                                        {"ALL", 44.f, -1}};
-const std::vector<RatioButton> kRaDeRow{{"2", 44.f, 4}, {"4", 44.f, 0}, {"6", 44.f, 1}, {"10", 44.f, 2},
-                                        {"NUKE", 44.f, 3}};
+const std::vector<RatioButton> kDi76Row{
+    {"4", 44.f, -1}, {"8", 44.f, -1}, {"12", 44.f, -1}, {"20", 44.f, -1}, {"ALL", 44.f, -1}};
+const std::vector<RatioButton> kRaDeRow{
+    {"2", 44.f, 4}, {"4", 44.f, 0}, {"6", 44.f, 1}, {"10", 44.f, 2}, {"NUKE", 44.f, 3}};
 
-IRECT Button(int i) { return IRECT(kRow.L + 50.f * i, kRow.T, kRow.L + 50.f * i + 44.f, kRow.B); }
+IRECT Button(int i)
+{
+  return IRECT(kRow.L + 50.f * i, kRow.T, kRow.L + 50.f * i + 44.f, kRow.B);
+}
 
 struct RowEditor : ControlsEditor
 {
   RatioButtonsControl* row;
   RowEditor(int param, std::vector<RatioButton> buttons, float scale = 1.f) : ControlsEditor(292, 54, scale)
   {
-    row = Attach(new RatioButtonsControl(kRow, param, std::move(buttons), kButtonStyle, kAccent.WithAlpha(90), 6.f));
+    row = Attach(
+        new RatioButtonsControl(kRow, param, std::move(buttons), kButtonStyle, kAccent.WithAlpha(90), 6.f));
   }
   void PressButton(int i) { Press(Button(i).MW(), Button(i).MH()); }
   // Inside the left cap, clear of the label and the outline.
@@ -142,16 +146,15 @@ TEST_P(RefusedRows, DrawNothingAndIgnorePresses)
     EXPECT_EQ(call.rfind("send", 0), std::string::npos) << call;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Rows, RefusedRows,
-  testing::Values(BadRow{"empty", {}}, BadRow{"one button", {{"4", 44.f, -1}}},
-                  BadRow{"index past the end", {{"4", 44.f, -1}, {"8", 44.f, 2}}},
-                  BadRow{"negative index", {{"4", 44.f, -2}, {"8", 44.f, -1}}}),
-  [](const testing::TestParamInfo<BadRow>& info)
-  {
-    std::string name = info.param.what;
-    std::replace(name.begin(), name.end(), ' ', '_');
-    return name;
-  });
+INSTANTIATE_TEST_SUITE_P(Rows, RefusedRows,
+                         testing::Values(BadRow{"empty", {}}, BadRow{"one button", {{"4", 44.f, -1}}},
+                                         BadRow{"index past the end", {{"4", 44.f, -1}, {"8", 44.f, 2}}},
+                                         BadRow{"negative index", {{"4", 44.f, -2}, {"8", 44.f, -1}}}),
+                         [](const testing::TestParamInfo<BadRow>& info)
+                         {
+                           std::string name = info.param.what;
+                           std::replace(name.begin(), name.end(), ' ', '_');
+                           return name;
+                         });
 } // namespace
 } // namespace controls_test

@@ -17,15 +17,15 @@ constexpr IColor kRing(36, 250, 250, 250);
 constexpr IColor kBody(255, 19, 19, 19);
 
 const IVStyle kKnobStyle = DEFAULT_STYLE.WithShowLabel(false)
-                             .WithShowValue(false)
-                             .WithDrawFrame(false)
-                             .WithDrawShadows(false)
-                             .WithHideCursor(false)
-                             .WithColor(kBG, COLOR_TRANSPARENT)
-                             .WithColor(kFG, kBody)
-                             .WithColor(kPR, IColor(255, 34, 34, 34))
-                             .WithColor(kFR, kPrimary)
-                             .WithColor(kX1, kAccent);
+                               .WithShowValue(false)
+                               .WithDrawFrame(false)
+                               .WithDrawShadows(false)
+                               .WithHideCursor(false)
+                               .WithColor(kBG, COLOR_TRANSPARENT)
+                               .WithColor(kFG, kBody)
+                               .WithColor(kPR, IColor(255, 34, 34, 34))
+                               .WithColor(kFR, kPrimary)
+                               .WithColor(kX1, kAccent);
 
 struct KnobEditor : ControlsEditor
 {
@@ -48,8 +48,14 @@ struct KnobEditor : ControlsEditor
   }
 };
 
-bool IsRing(const IColor& c) { return Near(c, Over(kRing), 10); }
-bool IsArc(const IColor& c) { return Near(c, kAccent, 40) && c.B > 200; }
+bool IsRing(const IColor& c)
+{
+  return Near(c, Over(kRing), 10);
+}
+bool IsArc(const IColor& c)
+{
+  return Near(c, kAccent, 40) && c.B > 200;
+}
 
 class KnobLooks : public testing::TestWithParam<float>
 {

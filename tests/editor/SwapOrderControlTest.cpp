@@ -12,7 +12,10 @@ using skelvane::SwapOrderControl;
 constexpr IRECT kButton(20.5f, 10, 48.5f, 38); // 28 x 28, as in the layout: one icon unit per unit
 constexpr IColor kDisc(255, 20, 20, 20);
 
-IColor OverDisc(int a) { return IColor(255, 20 + 230 * a / 255, 20 + 230 * a / 255, 20 + 230 * a / 255); }
+IColor OverDisc(int a)
+{
+  return IColor(255, 20 + 230 * a / 255, 20 + 230 * a / 255, 20 + 230 * a / 255);
+}
 
 struct SwapEditor : ControlsEditor
 {
@@ -61,11 +64,13 @@ TEST(SwapPresses, EachPressFlipsTheOrderInOneHostEdit)
   EXPECT_EQ(e.dlg.Plain(kOrder), 1.);
   e.Press(kButton.MW(), kButton.MH(), IMouseMod()); // any button but the right one
   EXPECT_EQ(e.dlg.Plain(kOrder), 0.);
-  EXPECT_EQ(e.dlg.TakeCalls(), (Calls{"begin 6", "send 6 1.000", "end 6", "begin 6", "send 6 0.000", "end 6"}));
+  EXPECT_EQ(e.dlg.TakeCalls(),
+            (Calls{"begin 6", "send 6 1.000", "end 6", "begin 6", "send 6 0.000", "end 6"}));
   e.PressPixels(kButton.MW(), kButton.MH(), 3000);
   e.PressPixels(kButton.MW(), kButton.MH(), 3200); // double click: back to the default
   EXPECT_EQ(e.dlg.Plain(kOrder), 0.);
-  EXPECT_EQ(e.dlg.TakeCalls(), (Calls{"begin 6", "send 6 1.000", "end 6", "begin 6", "send 6 0.000", "end 6"}));
+  EXPECT_EQ(e.dlg.TakeCalls(),
+            (Calls{"begin 6", "send 6 1.000", "end 6", "begin 6", "send 6 0.000", "end 6"}));
   e.PressPixels(kButton.MW(), kButton.MH(), 5000, 3);
   EXPECT_EQ(e.dlg.TakeCalls(), (Calls{"menu 6"}));
 }

@@ -23,7 +23,7 @@ struct BoxEditor : ControlsEditor
   ValueEntryControl* box;
   ValueEntryControl* mixBox;
   explicit BoxEditor(float scale = 1.f, skelvane::ValueEntryParser parser = ParseValueEntryText)
-    : ControlsEditor(140, 54, scale)
+      : ControlsEditor(140, 54, scale)
   {
     box = Attach(new ValueEntryControl(kBox, kInput, kKnobValueStyle, kPrimary, parser));
     mixBox = Attach(new ValueEntryControl(kMixBox, kMix, kKnobValueStyle, kPrimary, parser));
@@ -63,7 +63,8 @@ TEST(ValueBox, LeftClickOpensEntryWithTheValueTypedValueIsOneHostEdit)
   EXPECT_EQ(e.box->GetTextEntryLength(), 24);
   EXPECT_EQ(e.dlg.TakeCalls(), (Calls{"begin 0", "end 0"})) << "the press itself changes nothing";
   e.Shot("value-box-entry");
-  Type(e.g, "\xE2\x88\x92" "3,5"); // the text was selected: typing replaces it
+  Type(e.g, "\xE2\x88\x92"
+            "3,5"); // the text was selected: typing replaces it
   Key(e.g, kVK_RETURN);
   EXPECT_FALSE(e.g.IsTextEntryOpen());
   EXPECT_DOUBLE_EQ(e.dlg.Plain(kInput), -3.5);
@@ -120,7 +121,10 @@ struct Typed
   std::optional<double> want; // none: nothing changes
 };
 
-std::string Repeat(char c, size_t n) { return std::string(n, c); }
+std::string Repeat(char c, size_t n)
+{
+  return std::string(n, c);
+}
 
 class TypedInput : public testing::TestWithParam<Typed>
 {
@@ -147,18 +151,26 @@ TEST_P(TypedInput, SetsFiniteNumbersClampedOtherwiseNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Texts, TypedInput,
-  testing::Values(Typed{"\xE2\x88\x92" "3,5", -3.5}, Typed{"-3.5", -3.5}, Typed{"  -3.5 dB", -3.5},
-                  Typed{"\t+2", 2.}, Typed{".5", 0.5}, Typed{"5.", 5.}, Typed{"1.2.3", 1.2}, Typed{"12abc", 12.},
-                  Typed{"1e999", 1.}, Typed{"100", 18.}, Typed{"-100", -18.}, Typed{"0", 0.},
-                  Typed{Repeat(' ', 1 << 20) + "7", 7.}, Typed{"0." + Repeat('1', 1 << 20), 1. / 9.},
-                  Typed{"", std::nullopt}, Typed{"   ", std::nullopt}, Typed{"abc", std::nullopt},
-                  Typed{"-", std::nullopt}, Typed{"- 3", std::nullopt}, Typed{"nan", std::nullopt},
-                  Typed{"inf", std::nullopt}, Typed{"-inf", std::nullopt}, Typed{"dB 3", std::nullopt},
-                  Typed{"\xFF\xFE" "3", std::nullopt}, Typed{"\xE2\x88" "5", std::nullopt},
-                  Typed{"\xE2\x88", std::nullopt}, Typed{Repeat('x', 1 << 20), std::nullopt},
-                  Typed{Repeat('.', 1 << 20), std::nullopt},
-                  Typed{Repeat('9', 1 << 20), std::nullopt})); // beyond any double: not finite
+    Texts, TypedInput,
+    testing::Values(Typed{"\xE2\x88\x92"
+                          "3,5",
+                          -3.5},
+                    Typed{"-3.5", -3.5}, Typed{"  -3.5 dB", -3.5}, Typed{"\t+2", 2.}, Typed{".5", 0.5},
+                    Typed{"5.", 5.}, Typed{"1.2.3", 1.2}, Typed{"12abc", 12.}, Typed{"1e999", 1.},
+                    Typed{"100", 18.}, Typed{"-100", -18.}, Typed{"0", 0.},
+                    Typed{Repeat(' ', 1 << 20) + "7", 7.}, Typed{"0." + Repeat('1', 1 << 20), 1. / 9.},
+                    Typed{"", std::nullopt}, Typed{"   ", std::nullopt}, Typed{"abc", std::nullopt},
+                    Typed{"-", std::nullopt}, Typed{"- 3", std::nullopt}, Typed{"nan", std::nullopt},
+                    Typed{"inf", std::nullopt}, Typed{"-inf", std::nullopt}, Typed{"dB 3", std::nullopt},
+                    Typed{"\xFF\xFE"
+                          "3",
+                          std::nullopt},
+                    Typed{"\xE2\x88"
+                          "5",
+                          std::nullopt},
+                    Typed{"\xE2\x88", std::nullopt}, Typed{Repeat('x', 1 << 20), std::nullopt},
+                    Typed{Repeat('.', 1 << 20), std::nullopt},
+                    Typed{Repeat('9', 1 << 20), std::nullopt})); // beyond any double: not finite
 
 TEST(TypedInputOfMix, PercentSignIsIgnored)
 {
@@ -176,9 +188,9 @@ TEST(TypedInputParsers, NothingWithoutParserOrNumberOrText)
 {
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<skelvane::ValueEntryParser> parsers{
-    nullptr, [](const char*) { return std::optional<double>(); }, [inf](const char*) { return std::optional(inf); },
-    [inf](const char*) { return std::optional(-inf); },
-    [](const char*) { return std::optional(std::numeric_limits<double>::quiet_NaN()); }};
+      nullptr, [](const char*) { return std::optional<double>(); },
+      [inf](const char*) { return std::optional(inf); }, [inf](const char*) { return std::optional(-inf); },
+      [](const char*) { return std::optional(std::numeric_limits<double>::quiet_NaN()); }};
   for (const auto& parser : parsers)
   {
     BoxEditor e(1.f, parser);
@@ -196,7 +208,8 @@ TEST(TypedInputParsers, NothingWithoutParserOrNumberOrText)
 TEST(TypedInputParsers, ParserSeesTheWholeText)
 {
   std::string seen;
-  BoxEditor e(1.f, [&seen](const char* text)
+  BoxEditor e(1.f,
+              [&seen](const char* text)
               {
                 seen = text;
                 return std::optional(4.);
