@@ -72,6 +72,20 @@ TEST(ValueBox, LeftClickOpensEntryWithTheValueTypedValueIsOneHostEdit)
   EXPECT_EQ(e.box->GetDisplayText(), "-3.5 dB");
 }
 
+TEST(ValueBox, EntryHoldsTwentyFourCharacters)
+{
+  BoxEditor e;
+  ClickRect(e.g, kBox);
+  Type(e.g, "\xE2\x88\x92"
+            "0,00000000000000000000000000001"); // the minus sign is one character
+  EXPECT_EQ(e.g.GetTextEntryText(), std::string("\xE2\x88\x92"
+                                                "0,") +
+                                        std::string(21, '0'));
+  Key(e.g, kVK_RETURN);
+  EXPECT_EQ(e.dlg.Plain(kInput), 0.);
+  EXPECT_EQ(e.dlg.TakeCalls(), (Calls{"begin 0", "end 0", "begin 0", "send 0 0.500", "end 0"}));
+}
+
 TEST(ValueBox, EntryWithoutNumberOrCancelledChangesNothing)
 {
   BoxEditor e;
