@@ -11,10 +11,11 @@ namespace
 constexpr const char* kSeparator = "|";
 } // namespace
 
-ModelSwitchControl::ModelSwitchControl(const IRECT& bounds, int paramIdx, const char* name0, const char* name1,
-                                       const IText& nameText, const IText& separatorText, float gap)
-  : IControl(bounds, paramIdx), mNames{name0 ? name0 : "", name1 ? name1 : ""}, mNameText(nameText),
-    mSeparatorText(separatorText), mGap(gap)
+ModelSwitchControl::ModelSwitchControl(const IRECT& bounds, int paramIdx, const char* name0,
+                                       const char* name1, const IText& nameText, const IText& separatorText,
+                                       float gap)
+    : IControl(bounds, paramIdx), mNames{name0 ? name0 : "", name1 ? name1 : ""}, mNameText(nameText),
+      mSeparatorText(separatorText), mGap(gap)
 {
 }
 

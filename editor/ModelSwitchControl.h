@@ -12,9 +12,9 @@ namespace skelvane
 class ModelSwitchControl : public iplug::igraphics::IControl
 {
 public:
-  ModelSwitchControl(const iplug::igraphics::IRECT& bounds, int paramIdx, const char* name0, const char* name1,
-                     const iplug::igraphics::IText& nameText, const iplug::igraphics::IText& separatorText,
-                     float gap);
+  ModelSwitchControl(const iplug::igraphics::IRECT& bounds, int paramIdx, const char* name0,
+                     const char* name1, const iplug::igraphics::IText& nameText,
+                     const iplug::igraphics::IText& separatorText, float gap);
 
   void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void OnMouseOver(float x, float y, const iplug::igraphics::IMouseMod& mod) override;

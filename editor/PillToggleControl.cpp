@@ -12,10 +12,11 @@ constexpr float kDotDiameter = 5.f;
 constexpr float kDotInset = 0.6f; // of the corner radius
 } // namespace
 
-PillToggleControl::PillToggleControl(const IRECT& bounds, int paramIdx, const char* textOff, const char* textOn,
-                                     const IText& text, float scale, const IColor& accent, bool inverted)
-  : IControl(bounds, paramIdx), mLitDotColor(accent.WithAlpha(255)), mTextOff(textOff ? textOff : ""),
-    mTextOn(textOn ? textOn : ""), mLabelText(text), mScale(scale), mInverted(inverted)
+PillToggleControl::PillToggleControl(const IRECT& bounds, int paramIdx, const char* textOff,
+                                     const char* textOn, const IText& text, float scale, const IColor& accent,
+                                     bool inverted)
+    : IControl(bounds, paramIdx), mLitDotColor(accent.WithAlpha(255)), mTextOff(textOff ? textOff : ""),
+      mTextOn(textOn ? textOn : ""), mLabelText(text), mScale(scale), mInverted(inverted)
 {
 }
 
@@ -35,7 +36,8 @@ void PillToggleControl::Draw(IGraphics& g)
   const float d = kDotDiameter * mScale;
   const float dotL = mRECT.L + kDotInset * r;
   const float cy = mRECT.MH();
-  g.FillEllipse(lit ? mLitDotColor : mUnlitDotColor, IRECT(dotL, cy - d / 2.f, dotL + d, cy + d / 2.f), &mBlend);
+  g.FillEllipse(lit ? mLitDotColor : mUnlitDotColor, IRECT(dotL, cy - d / 2.f, dotL + d, cy + d / 2.f),
+                &mBlend);
   const IRECT textBox(dotL + d, mRECT.T, mRECT.R - r, mRECT.B);
   g.DrawText(mLabelText, on ? mTextOn.c_str() : mTextOff.c_str(), textBox, nullptr);
 }

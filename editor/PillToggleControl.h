@@ -11,9 +11,9 @@ namespace skelvane
 class PillToggleControl : public iplug::igraphics::IControl
 {
 public:
-  PillToggleControl(const iplug::igraphics::IRECT& bounds, int paramIdx, const char* textOff, const char* textOn,
-                    const iplug::igraphics::IText& text, float scale, const iplug::igraphics::IColor& accent,
-                    bool inverted);
+  PillToggleControl(const iplug::igraphics::IRECT& bounds, int paramIdx, const char* textOff,
+                    const char* textOn, const iplug::igraphics::IText& text, float scale,
+                    const iplug::igraphics::IColor& accent, bool inverted);
 
   void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void Draw(iplug::igraphics::IGraphics& g) override;

@@ -10,8 +10,8 @@ using namespace iplug::igraphics;
 
 RatioButtonsControl::RatioButtonsControl(const IRECT& bounds, int paramIdx, std::vector<RatioButton> buttons,
                                          const IText& text, const IColor& accent, float gap)
-  : IControl(bounds, paramIdx), mButtonText(text), mAccentColor(accent.WithAlpha(255)),
-    mAccentFillColor(accent.WithAlpha(56)), mGap(gap)
+    : IControl(bounds, paramIdx), mButtonText(text), mAccentColor(accent.WithAlpha(255)),
+      mAccentFillColor(accent.WithAlpha(56)), mGap(gap)
 {
   if (IsValidRow(buttons))
     mButtons = std::move(buttons);

@@ -15,9 +15,9 @@ constexpr float kTrackSize = 2.f;
 
 RingKnobControl::RingKnobControl(const IRECT& bounds, int paramIdx, const IVStyle& style, bool centreAnchored,
                                  const IColor& ringColor)
-  : IVKnobControl(bounds, paramIdx, "", style.WithWidgetFrac(kWidgetFrac), false, false, kMinAngle, kMaxAngle,
-                  centreAnchored ? 0.f : kMinAngle, EDirection::Vertical, kGearing, kTrackSize),
-    mRingColor(ringColor)
+    : IVKnobControl(bounds, paramIdx, "", style.WithWidgetFrac(kWidgetFrac), false, false, kMinAngle,
+                    kMaxAngle, centreAnchored ? 0.f : kMinAngle, EDirection::Vertical, kGearing, kTrackSize),
+      mRingColor(ringColor)
 {
 }
 

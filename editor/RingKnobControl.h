@@ -12,7 +12,8 @@ public:
   RingKnobControl(const iplug::igraphics::IRECT& bounds, int paramIdx, const iplug::igraphics::IVStyle& style,
                   bool centreAnchored, const iplug::igraphics::IColor& ringColor);
 
-  void DrawIndicatorTrack(iplug::igraphics::IGraphics& g, float angle, float cx, float cy, float radius) override;
+  void DrawIndicatorTrack(iplug::igraphics::IGraphics& g, float angle, float cx, float cy,
+                          float radius) override;
 
 private:
   iplug::igraphics::IColor mRingColor;

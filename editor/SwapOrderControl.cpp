@@ -28,7 +28,7 @@ constexpr float kIconThickness = 1.5f;
 } // namespace
 
 SwapOrderControl::SwapOrderControl(const IRECT& bounds, int paramIdx, const IColor& accent)
-  : IControl(bounds, paramIdx), mHoverRingColor(accent.WithAlpha(255))
+    : IControl(bounds, paramIdx), mHoverRingColor(accent.WithAlpha(255))
 {
 }
 
@@ -60,6 +60,7 @@ void SwapOrderControl::Draw(IGraphics& g)
   const float oy = mRECT.MH() - kIconBox / 2.f * u;
   const IColor& color = hovered ? mIconHoverColor : mIconColor;
   for (const IconLine& l : kIconLines)
-    g.DrawLine(color, ox + l.x1 * u, oy + l.y1 * u, ox + l.x2 * u, oy + l.y2 * u, &mBlend, kIconThickness * u);
+    g.DrawLine(color, ox + l.x1 * u, oy + l.y1 * u, ox + l.x2 * u, oy + l.y2 * u, &mBlend,
+               kIconThickness * u);
 }
 } // namespace skelvane

@@ -8,7 +8,8 @@ namespace skelvane
 class SwapOrderControl : public iplug::igraphics::IControl
 {
 public:
-  SwapOrderControl(const iplug::igraphics::IRECT& bounds, int paramIdx, const iplug::igraphics::IColor& accent);
+  SwapOrderControl(const iplug::igraphics::IRECT& bounds, int paramIdx,
+                   const iplug::igraphics::IColor& accent);
 
   void OnMouseDown(float x, float y, const iplug::igraphics::IMouseMod& mod) override;
   void OnMouseOver(float x, float y, const iplug::igraphics::IMouseMod& mod) override;

@@ -24,10 +24,10 @@ std::optional<double> ParseValueEntryText(const char* text)
   return ParseTypedNumber(text, std::strlen(text));
 }
 
-ValueEntryControl::ValueEntryControl(const IRECT& bounds, int paramIdx, const IText& text, const IColor& hoverColor,
-                                     ValueEntryParser parser)
-  : ICaptionControl(bounds, paramIdx, text, COLOR_TRANSPARENT, true), mNormalColor(text.mFGColor),
-    mHoverColor(hoverColor), mParser(std::move(parser))
+ValueEntryControl::ValueEntryControl(const IRECT& bounds, int paramIdx, const IText& text,
+                                     const IColor& hoverColor, ValueEntryParser parser)
+    : ICaptionControl(bounds, paramIdx, text, COLOR_TRANSPARENT, true), mNormalColor(text.mFGColor),
+      mHoverColor(hoverColor), mParser(std::move(parser))
 {
   SetTextEntryLength(kTextEntryLength);
 }
