@@ -371,6 +371,7 @@ void IGraphics::DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas)
 
 bool IGraphics::DrawFrame(IRECT* changedPixels)
 {
+  mChangedPixels.clear();
   IRECT region;
   if (!IsDirty(region))
   {
@@ -378,9 +379,15 @@ bool IGraphics::DrawFrame(IRECT* changedPixels)
     return false;
   }
   DrawRects(mDirtyRects);
+  const IRECT window(0.f, 0.f, static_cast<float>(WindowWidthPixels()), static_cast<float>(WindowHeightPixels()));
+  for (const IRECT& r : mDirtyRects)
+  {
+    const IRECT px = r.GetScaled(GetTotalScale()).GetPixelAligned().Intersect(window);
+    if (!px.HasNoArea())
+      mChangedPixels.push_back(px);
+  }
   if (changedPixels)
-    *changedPixels = region.GetScaled(GetTotalScale()).GetPixelAligned().Intersect(
-      IRECT(0.f, 0.f, static_cast<float>(WindowWidthPixels()), static_cast<float>(WindowHeightPixels())));
+    *changedPixels = region.GetScaled(GetTotalScale()).GetPixelAligned().Intersect(window);
   return true;
 }
 

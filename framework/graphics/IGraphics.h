@@ -119,6 +119,9 @@ public:
   // Returns false and draws nothing when nothing is dirty; else true with the union of the redrawn
   // areas in physical window pixels (whole pixels).
   bool DrawFrame(IRECT* changedPixels = nullptr);
+  // [view] The rectangles the last DrawFrame redrew, in physical window pixels (whole pixels), each
+  // apart from the others: a view copies only these.
+  const std::vector<IRECT>& GetChangedPixelRects() const { return mChangedPixels; }
   // [view] The backing image (CAIRO_FORMAT_ARGB32, premultiplied, WindowWidthPixels() x
   // WindowHeightPixels()); valid until the next resize or scale change.
   cairo_surface_t* GetSurface() const { return mSurface; }
@@ -326,6 +329,7 @@ private:
   cairo_t* mCtx = nullptr; // the drawing context while Draw runs
   int mControlsDrawn = 0;
   std::vector<IRECT> mDirtyRects; // of the last IsDirty
+  std::vector<IRECT> mChangedPixels; // of the last DrawFrame
   bool mAllDirty = true;
 
   std::unique_ptr<PopupMenuOverlay> mMenu;
