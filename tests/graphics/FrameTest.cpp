@@ -82,7 +82,11 @@ TEST(Frame, ApartDirtyControlsDoNotRedrawWhatLiesBetween)
   ASSERT_TRUE(f.g.DrawFrame(&px));
   EXPECT_EQ(f.g.NControlsDrawnLastFrame(), 2);
   EXPECT_EQ(f.b->draws, middle);
-  EXPECT_EQ(px, IRECT(0, 0, 300, 100)); // the union, for the view to copy
+  EXPECT_EQ(px, IRECT(0, 0, 300, 100)); // the union
+  EXPECT_EQ(f.g.GetChangedPixelRects(), (std::vector<IRECT>{IRECT(0, 0, 100, 100), IRECT(200, 0, 300, 100)}))
+    << "each apart, for the view to copy";
+  EXPECT_FALSE(f.g.DrawFrame());
+  EXPECT_TRUE(f.g.GetChangedPixelRects().empty());
 }
 
 TEST(Frame, WhatLiesUnderAnOpaquePanelCoveringTheDirtyAreaIsNotDrawn)
