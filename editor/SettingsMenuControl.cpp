@@ -20,11 +20,14 @@ void AddItem(IPopupMenu& menu, const char* text, bool checked, int tag)
   menu.AddItem(new IPopupMenu::Item(text, checked ? IPopupMenu::kChecked : IPopupMenu::kNoFlags, tag));
 }
 
-void AddSeparator(IPopupMenu& menu) { menu.AddItem(new IPopupMenu::Item("", IPopupMenu::kSeparator, -1)); }
+void AddSeparator(IPopupMenu& menu)
+{
+  menu.AddItem(new IPopupMenu::Item("", IPopupMenu::kSeparator, -1));
+}
 } // namespace
 
 SettingsMenuControl::SettingsMenuControl(SettingsMenuCallbacks callbacks, const char* versionText)
-  : IControl(IRECT()), mCallbacks(std::move(callbacks)), mVersionText(versionText ? versionText : "")
+    : IControl(IRECT()), mCallbacks(std::move(callbacks)), mVersionText(versionText ? versionText : "")
 {
   SetIgnoreMouse(true);
   Hide(true);
@@ -33,8 +36,8 @@ SettingsMenuControl::SettingsMenuControl(SettingsMenuCallbacks callbacks, const 
 void SettingsMenuControl::OpenSettingsMenu(const IRECT& bounds)
 {
   mMenu.Clear();
-  AddItem(mMenu, "Auto gain (output as loud as the input)", mCallbacks.getAutoGain && mCallbacks.getAutoGain(),
-          kTagAutoGain);
+  AddItem(mMenu, "Auto gain (output as loud as the input)",
+          mCallbacks.getAutoGain && mCallbacks.getAutoGain(), kTagAutoGain);
   AddSeparator(mMenu);
   const int theme = mCallbacks.getThemeIndex ? mCallbacks.getThemeIndex() : 0;
   for (int i = 0; i < kNumColorThemes; ++i)

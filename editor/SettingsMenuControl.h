@@ -31,7 +31,8 @@ struct WindowScaleOption
 
 inline constexpr int kNumWindowScales = 5;
 inline constexpr WindowScaleOption kWindowScales[kNumWindowScales] = {
-  {"Window 0.75x", 0.75f}, {"Window 1x", 1.f}, {"Window 1.25x", 1.25f}, {"Window 1.5x", 1.5f}, {"Window 2x", 2.f},
+    {"Window 0.75x", 0.75f}, {"Window 1x", 1.f}, {"Window 1.25x", 1.25f},
+    {"Window 1.5x", 1.5f},   {"Window 2x", 2.f},
 };
 
 class SettingsMenuControl : public iplug::igraphics::IControl

@@ -40,7 +40,7 @@ constexpr IColor kSeparatorText(51, 250, 250, 250);
 struct Styles
 {
   IText title, blockTitle, modelSeparator, modeName, modeSeparator, button, blockPill, presetBar, caption,
-    knobLabel, knobValue, readout, grScale, levelScale, status, logoText;
+      knobLabel, knobValue, readout, grScale, levelScale, status, logoText;
   IVStyle knob, meter;
 };
 
@@ -69,13 +69,25 @@ Styles MakeStyles(const IColor& accent)
   s.levelScale = Text(kRegularFont, 10.f, kTertiaryText, EAlign::Near);
   s.status = Text(kRegularFont, 12.f, kTertiaryText, EAlign::Far);
   s.logoText = Text(kCondensedBoldFont, 15.f, kSecondaryText, EAlign::Near);
-  s.knob = DEFAULT_STYLE.WithHideCursor(false).WithShowLabel(false).WithShowValue(false).WithDrawFrame(false)
-             .WithDrawShadows(false).WithWidgetFrac(0.92f)
-             .WithColor(kBG, COLOR_TRANSPARENT).WithColor(kFG, IColor(255, 19, 19, 19))
-             .WithColor(kPR, IColor(255, 34, 34, 34)).WithColor(kFR, kPrimaryText).WithColor(kX1, accent);
-  s.meter = DEFAULT_STYLE.WithShowLabel(false).WithShowValue(false).WithDrawFrame(false).WithDrawShadows(false)
-              .WithColor(kBG, COLOR_TRANSPARENT).WithColor(kFG, accent).WithColor(kFR, kPrimaryText)
-              .WithColor(kHL, IColor(18, 250, 250, 250));
+  s.knob = DEFAULT_STYLE.WithHideCursor(false)
+               .WithShowLabel(false)
+               .WithShowValue(false)
+               .WithDrawFrame(false)
+               .WithDrawShadows(false)
+               .WithWidgetFrac(0.92f)
+               .WithColor(kBG, COLOR_TRANSPARENT)
+               .WithColor(kFG, IColor(255, 19, 19, 19))
+               .WithColor(kPR, IColor(255, 34, 34, 34))
+               .WithColor(kFR, kPrimaryText)
+               .WithColor(kX1, accent);
+  s.meter = DEFAULT_STYLE.WithShowLabel(false)
+                .WithShowValue(false)
+                .WithDrawFrame(false)
+                .WithDrawShadows(false)
+                .WithColor(kBG, COLOR_TRANSPARENT)
+                .WithColor(kFG, accent)
+                .WithColor(kFR, kPrimaryText)
+                .WithColor(kHL, IColor(18, 250, 250, 250));
   return s;
 }
 
@@ -96,7 +108,6 @@ BlockPlaces PlacesFor(int order)
 // The parameters of the left block by model.
 struct LeftBlock
 {
-  const char* name;
   int ratio, drive, attack, release;
   std::vector<RatioButton> buttons;
 };
@@ -104,10 +115,19 @@ struct LeftBlock
 LeftBlock LeftBlockFor(int leftModel)
 {
   if (leftModel == kLeftModelHmDs)
-    return {"RA-DE", kHmDsRatio, kHmDsDrive, kHmDsAttack, kHmDsRelease,
-            {{"2", 44.f, kHmDsRatio2}, {"4", 44.f, kHmDsRatio4}, {"6", 44.f, kHmDsRatio6},
-             {"10", 44.f, kHmDsRatio10}, {"NUKE", 44.f, kHmDsRatioNuke}}};
-  return {"DI-76", kRatio, kDrive, kAttack, kRelease,
+    return {kHmDsRatio,
+            kHmDsDrive,
+            kHmDsAttack,
+            kHmDsRelease,
+            {{"2", 44.f, kHmDsRatio2},
+             {"4", 44.f, kHmDsRatio4},
+             {"6", 44.f, kHmDsRatio6},
+             {"10", 44.f, kHmDsRatio10},
+             {"NUKE", 44.f, kHmDsRatioNuke}}};
+  return {kRatio,
+          kDrive,
+          kAttack,
+          kRelease,
           {{"4", 44.f, -1}, {"8", 44.f, -1}, {"12", 44.f, -1}, {"20", 44.f, -1}, {"ALL", 44.f, -1}}};
 }
 
@@ -123,7 +143,7 @@ class Layout
 {
 public:
   Layout(IGraphics& graphics, const LayoutInputs& inputs)
-    : g(graphics), in(inputs), s(MakeStyles(inputs.accent)), accent(inputs.accent)
+      : g(graphics), in(inputs), s(MakeStyles(inputs.accent)), accent(inputs.accent)
   {
   }
 
@@ -141,21 +161,27 @@ private:
 
   void AddLabel(float x, float y, const char* text, const IText& style)
   {
-    g.AttachControl(new ITextControl(IRECT(x - 60.f, y + 32.f, x + 60.f, y + 47.f), text, style, DEFAULT_BGCOLOR));
+    g.AttachControl(
+        new ITextControl(IRECT(x - 60.f, y + 32.f, x + 60.f, y + 47.f), text, style, DEFAULT_BGCOLOR));
   }
-  void AddKnob(int param, float x, float y, float d, float labelY, const char* label, bool centreAnchored = false)
+  void AddKnob(int param, float x, float y, float d, float labelY, const char* label,
+               bool centreAnchored = false)
   {
     const float cy = y + 32.f;
-    g.AttachControl(new RingKnobControl(IRECT(x - d / 2.f, cy - d / 2.f, x + d / 2.f, cy + d / 2.f), param, s.knob,
-                                        centreAnchored, kKnobRingColor));
+    g.AttachControl(new RingKnobControl(IRECT(x - d / 2.f, cy - d / 2.f, x + d / 2.f, cy + d / 2.f), param,
+                                        s.knob, centreAnchored, kKnobRingColor));
     AddLabel(x, labelY, label, s.knobLabel);
     g.AttachControl(new ValueEntryControl(IRECT(x - 60.f, labelY + 50.f, x + 60.f, labelY + 64.f), param,
                                           s.knobValue, kValueHoverColor, ParseValueEntryText));
   }
-  void AddDivider(float x) { g.AttachControl(new IPanelControl(IRECT(x, 112.f, x + 1.f, 440.f), kDividerColor)); }
+  void AddDivider(float x)
+  {
+    g.AttachControl(new IPanelControl(IRECT(x, 112.f, x + 1.f, 440.f), kDividerColor));
+  }
   void AddShade(float x1, float x2, const char* group, int param)
   {
-    IControl* shade = g.AttachControl(new IPanelControl(IRECT(x1, 136.f, x2, 456.f), kShadeColor), iplug::kNoTag, group);
+    IControl* shade =
+        g.AttachControl(new IPanelControl(IRECT(x1, 136.f, x2, 456.f), kShadeColor), iplug::kNoTag, group);
     shade->SetIgnoreMouse(true);
     ShowShadeIfBypassed(shade, param);
   }
@@ -190,16 +216,18 @@ LaidOutBlocks Layout::Run()
 void Layout::AttachHeader()
 {
   g.AttachControl(new IPanelControl(IRECT(14, 96, 706, 456), kCardColor));
-  g.AttachControl(new ITextControl(IRECT(28, 48, 560, 82), in.title.empty() ? kProductTitle : in.title.c_str(),
-                                   s.title, DEFAULT_BGCOLOR),
+  g.AttachControl(new ITextControl(IRECT(28, 48, 560, 82),
+                                   in.title.empty() ? kProductTitle : in.title.c_str(), s.title,
+                                   DEFAULT_BGCOLOR),
                   kCtrlTagTitle);
   g.AttachControl(new PillToggleControl(IRECT(590, 47, 696, 77), kBypass, "ACTIVE", "BYPASSED", s.button, 1.f,
                                         accent, true));
-  // The update pill (row 5) is made here, before the menu whose last two hooks it serves.
+  // The update pill of row 5 is made here, before the menu: the menu's last two hooks are bound to it.
   SettingsMenuCallbacks settings = in.settings;
   [[maybe_unused]] auto* menu = static_cast<SettingsMenuControl*>(
-    g.AttachControl(new SettingsMenuControl(std::move(settings), in.versionText)));
-  // Row 5: the update pill is attached here. Row 6: the preset bar, with OpenSettingsMenuAction(menu).
+      g.AttachControl(new SettingsMenuControl(std::move(settings), in.versionText)));
+  // Row 5: the update pill is attached here.
+  // Row 6: the preset bar, whose settings action is OpenSettingsMenuAction(menu).
 }
 
 // Rows 7 to 10: the input column.
@@ -222,8 +250,8 @@ void Layout::AttachLeftBlock(const BlockPlaces& at, int leftModel)
   g.AttachControl(new ModelSwitchControl(IRECT(x0 + 24, 108, x0 + 200, 134), kLeftModel, "DI-76", "RA-DE",
                                          s.blockTitle, s.modelSeparator, 6.f));
   AddLabel(x0 + 37, 116, "RATIO", s.caption);
-  g.AttachControl(new RatioButtonsControl(IRECT(x0 + 24, 164, x0 + 268, 190), block.ratio, std::move(block.buttons),
-                                          s.button, accent, 6.f));
+  g.AttachControl(new RatioButtonsControl(IRECT(x0 + 24, 164, x0 + 268, 190), block.ratio,
+                                          std::move(block.buttons), s.button, accent, 6.f));
   AddKnob(block.drive, x0 + 58, 232, 64, 272, "DRIVE");
   AddKnob(block.attack, x0 + 150, 232, 64, 272, "ATTACK");
   AddKnob(block.release, x0 + 242, 232, 64, 272, "RELEASE");
@@ -241,24 +269,26 @@ void Layout::AttachLeftBlock(const BlockPlaces& at, int leftModel)
                                                 s.readout, s.grScale),
                   kCtrlTagGrLeft);
   AddShade(x0, x0 + 300, kHm76ShadeGroup, kLeftBypass);
-  g.AttachControl(new PillToggleControl(IRECT(x0 + 194, 110, x0 + 280, 134), kLeftBypass, "ACTIVE", "BYPASSED",
-                                        s.blockPill, 1.f, accent, true));
+  g.AttachControl(new PillToggleControl(IRECT(x0 + 194, 110, x0 + 280, 134), kLeftBypass, "ACTIVE",
+                                        "BYPASSED", s.blockPill, 1.f, accent, true));
 }
 
 // Rows 21 to 26: the ZI-3R block.
 void Layout::AttachHm3aBlock(const BlockPlaces& at)
 {
   const float x1 = at.x1;
-  g.AttachControl(new ITextControl(IRECT(x1 + 22, 108, x1 + 150, 134), "ZI-3R", s.blockTitle, DEFAULT_BGCOLOR));
+  g.AttachControl(
+      new ITextControl(IRECT(x1 + 22, 108, x1 + 150, 134), "ZI-3R", s.blockTitle, DEFAULT_BGCOLOR));
   g.AttachControl(new ModelSwitchControl(IRECT(x1 + 22, 138, x1 + 150, 156), kHm3aMode, "COMP", "LIMIT",
                                          s.modeName, s.modeSeparator, 5.f));
   AddKnob(kPeakReduction, x1 + 106, 218, 92, 272, "PEAK REDUCTION");
-  g.AttachControl(new GainReductionMeterControl(IRECT(x1 + 12, 362, x1 + 200, 416), IRECT(x1 + 22, 386, x1 + 190, 398),
-                                                s.caption, s.readout, s.grScale),
+  g.AttachControl(new GainReductionMeterControl(IRECT(x1 + 12, 362, x1 + 200, 416),
+                                                IRECT(x1 + 22, 386, x1 + 190, 398), s.caption, s.readout,
+                                                s.grScale),
                   kCtrlTagGrHm3a);
   AddShade(x1, x1 + 212, kHm3aShadeGroup, kHm3aBypass);
-  g.AttachControl(new PillToggleControl(IRECT(x1 + 108, 110, x1 + 194, 134), kHm3aBypass, "ACTIVE", "BYPASSED",
-                                        s.blockPill, 1.f, accent, true));
+  g.AttachControl(new PillToggleControl(IRECT(x1 + 108, 110, x1 + 194, 134), kHm3aBypass, "ACTIVE",
+                                        "BYPASSED", s.blockPill, 1.f, accent, true));
 }
 
 // Rows 27 and 28: the middle divider and the swap button.
@@ -266,7 +296,8 @@ void Layout::AttachMiddle(const BlockPlaces& at, int leftModel)
 {
   const float cx = at.cx;
   AddDivider(cx);
-  IControl* swap = g.AttachControl(new SwapOrderControl(IRECT(cx - 13.5f, 262, cx + 14.5f, 290), kOrder, accent));
+  IControl* swap =
+      g.AttachControl(new SwapOrderControl(IRECT(cx - 13.5f, 262, cx + 14.5f, 290), kOrder, accent));
   swap->SetTooltip(leftModel == kLeftModelHmDs ? "Swap the order of RA-DE and ZI-3R"
                                                : "Swap the order of DI-76 and ZI-3R");
 }
@@ -276,8 +307,8 @@ void Layout::AttachOutputColumn()
 {
   AddDivider(626);
   AddLabel(658, 78, "OUT", s.caption);
-  g.AttachControl(new LevelMeterControl(IRECT(638, 132, 698, 236), s.meter, 16.f, 14.f, s.readout, s.levelScale,
-                                        -60.f, 0.f, 2),
+  g.AttachControl(new LevelMeterControl(IRECT(638, 132, 698, 236), s.meter, 16.f, 14.f, s.readout,
+                                        s.levelScale, -60.f, 0.f, 2),
                   kCtrlTagOutputMeter);
   AddKnob(kMix, 658, 244, 44, 272, "MIX");
   AddKnob(kOutput, 658, 340, 52, 372, "OUTPUT", true);
@@ -303,11 +334,15 @@ void Layout::AttachLogo()
 }
 } // namespace
 
-LaidOutBlocks LayoutEditor(IGraphics& g, const LayoutInputs& in) { return Layout(g, in).Run(); }
+LaidOutBlocks LayoutEditor(IGraphics& g, const LayoutInputs& in)
+{
+  return Layout(g, in).Run();
+}
 
 void ShowShadeIfBypassed(IControl* shade, int bypassParam)
 {
-  const iplug::IParam* param = shade && shade->GetDelegate() ? shade->GetDelegate()->GetParam(bypassParam) : nullptr;
+  const iplug::IParam* param =
+      shade && shade->GetDelegate() ? shade->GetDelegate()->GetParam(bypassParam) : nullptr;
   if (shade)
     shade->Hide(!(param && param->Value() >= 0.5));
 }

@@ -12,10 +12,10 @@ namespace skelvane
 // What the layout takes from the plug-in, as it is at the moment of the layout.
 struct LayoutInputs
 {
-  iplug::igraphics::IColor accent;  // the theme's accent, opaque
-  std::string title;                // the title last shown; empty: "SKELVANE"
-  SettingsMenuCallbacks settings;   // appendUpdateItems and onUpdateItem are bound to the update pill
-  const char* versionText = "";     // a constant: the settings menu keeps the pointer
+  iplug::igraphics::IColor accent; // the theme's accent, opaque
+  std::string title;               // the title last shown; empty: "SKELVANE"
+  SettingsMenuCallbacks settings;  // appendUpdateItems and onUpdateItem are bound to the update pill
+  const char* versionText = "";    // a constant: the settings menu keeps the pointer
 };
 
 // The Order and Left Model values (truncated) that the layout was built for.

@@ -45,9 +45,12 @@ public:
                  int ctrlTag, double gain);
 
   // Framework plug-in
+  // [ui-thread] Order or Left Model not as laid out: a rebuild; a slot bypass: its shade shows or hides.
   void OnParamChangeUI(int paramIdx, iplug::EParamSource source) override;
   bool SerializeState(iplug::IByteChunk& chunk) override;
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+  // [ui-thread] Every 20 ms: meters, screen scale, track colour, rebuild, title, the preset steps, the
+  // gain-reduction meters and the status line (SkelvaneIdle.cpp).
   void OnIdle() override;
   // Framework processor
   void ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames) override;
@@ -89,7 +92,7 @@ public:
   std::optional<int> HostTrackColor() const;
   // A rebuild of the editor is due at the next idle tick.
   bool IsEditorRebuildPending() const { return mRebuildEditor.load(); }
-  // The settings menu's auto-gain hooks: the Auto Gain parameter, changed as one host edit.
+  // [ui-thread] The settings menu's auto-gain hooks: the Auto Gain parameter, changed as one host edit.
   bool IsAutoGainOn() const;
   void SetAutoGain(bool on);
   // The title last shown and the status line last sent (the idle tick keeps both).

@@ -47,7 +47,10 @@ void Skelvane::LayoutEditorCallback(IGraphics* ui)
   mStatusText.clear(); // the next tick fills the new status line
 }
 
-bool Skelvane::IsAutoGainOn() const { return GetParam(kAutoGain)->Value() >= 0.5; }
+bool Skelvane::IsAutoGainOn() const
+{
+  return GetParam(kAutoGain)->Value() >= 0.5;
+}
 
 void Skelvane::SetAutoGain(bool on)
 {
@@ -89,7 +92,8 @@ void Skelvane::SetWindowScale(float scale)
   ConstrainEditorResize(width, height);
   if (IGraphics* ui = GetUI())
     ui->Resize(kDesignWidth, kDesignHeight,
-               std::min(static_cast<float>(height) / kDesignHeight, static_cast<float>(width) / kDesignWidth), true);
+               std::min(static_cast<float>(height) / kDesignHeight, static_cast<float>(width) / kDesignWidth),
+               true);
 }
 
 float Skelvane::CurrentWindowScale() const
@@ -116,7 +120,8 @@ std::optional<int> Skelvane::HostTrackColor() const
     if (auto* track = static_cast<MediaTrack*>(mReaperHost->getReaperParent(1)))
     {
       const double value = mGetMediaTrackInfo_Value(track, "I_CUSTOMCOLOR");
-      const int native = std::isfinite(value) && std::fabs(value) < 2147483648.0 ? static_cast<int>(value) : 0;
+      const int native =
+          std::isfinite(value) && std::fabs(value) < 2147483648.0 ? static_cast<int>(value) : 0;
       if (native & 0x1000000)
       {
         int r = 0, g = 0, b = 0;

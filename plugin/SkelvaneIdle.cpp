@@ -67,9 +67,13 @@ std::string FormatStatusText(const char* versionText, bool autoGainOn, float aut
   return std::string("Skelvane ") + versionText + " \u00B7 0 samples latency \u00B7 " + autoGain;
 }
 
-bool MoveGainReductionMeter(GainReductionMeterControl& meter, float peakDb, std::chrono::steady_clock::time_point now)
+bool MoveGainReductionMeter(GainReductionMeterControl& meter, float peakDb,
+                            std::chrono::steady_clock::time_point now)
 {
-  const float dt = static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - meter.mLastUpdate).count()) / 1e9f;
+  const float dt =
+      static_cast<float>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(now - meter.mLastUpdate).count()) /
+      1e9f;
   meter.mLastUpdate = now;
   const float d = std::clamp(dt, 0.f, 1.f);
   const float v = std::isfinite(peakDb) ? peakDb : 0.f;
@@ -149,7 +153,8 @@ std::string Skelvane::HostTrackTitle() const
       {
         name[sizeof(name) - 1] = '\0'; // whatever the host wrote
         const double number = mGetMediaTrackInfo_Value(track, "IP_TRACKNUMBER");
-        const int n = std::isfinite(number) && std::fabs(number) < 2147483648.0 ? static_cast<int>(number) : 0;
+        const int n =
+            std::isfinite(number) && std::fabs(number) < 2147483648.0 ? static_cast<int>(number) : 0;
         return FormatTrackTitle(n, name);
       }
     }
@@ -171,7 +176,8 @@ void Skelvane::UpdateTitle()
 
 void Skelvane::MoveGainReductionMeters(IGraphics& ui)
 {
-  const std::pair<int, std::atomic<float>*> meters[] = {{kCtrlTagGrLeft, &mGrLeftPeak}, {kCtrlTagGrHm3a, &mGrHm3aPeak}};
+  const std::pair<int, std::atomic<float>*> meters[] = {{kCtrlTagGrLeft, &mGrLeftPeak},
+                                                        {kCtrlTagGrHm3a, &mGrHm3aPeak}};
   for (const auto& [tag, peak] : meters)
   {
     const float v = peak->exchange(0.f);
@@ -182,7 +188,8 @@ void Skelvane::MoveGainReductionMeters(IGraphics& ui)
 
 void Skelvane::UpdateStatusLine(IGraphics& ui)
 {
-  const std::string status = FormatStatusText(kVersionText, IsAutoGainOn(), mAutoGainDb.load(std::memory_order_relaxed));
+  const std::string status =
+      FormatStatusText(kVersionText, IsAutoGainOn(), mAutoGainDb.load(std::memory_order_relaxed));
   if (status == mStatusText)
     return;
   auto* control = dynamic_cast<ITextControl*>(ui.GetControlWithTag(kCtrlTagStatus));

@@ -9,7 +9,7 @@
 
 namespace skelvane
 {
-inline constexpr size_t kTitleLimitWithName = 560; // bytes of "#n: name"
+inline constexpr size_t kTitleLimitWithName = 560;   // bytes of "#n: name"
 inline constexpr size_t kTitleLimitWithoutName = 32; // bytes of "#n"
 inline constexpr size_t kReaperNameBufferSize = 512;
 inline constexpr float kGrFallDbPerSecond = 30.f;
@@ -29,5 +29,6 @@ std::string FormatStatusText(const char* versionText, bool autoGainOn, float aut
 // One idle step of a gain-reduction meter: the bar falls at 30 dB/s from what it shows but never below
 // the new peak, the held value follows the bar once 1.5 s have passed since it last rose. The time step
 // counts from the meter's last update, clamped to 0..1 s. True when the meter was marked dirty.
-bool MoveGainReductionMeter(GainReductionMeterControl& meter, float peakDb, std::chrono::steady_clock::time_point now);
+bool MoveGainReductionMeter(GainReductionMeterControl& meter, float peakDb,
+                            std::chrono::steady_clock::time_point now);
 } // namespace skelvane

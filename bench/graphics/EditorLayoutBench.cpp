@@ -60,7 +60,8 @@ static void BM_LayoutFrameWithTheFourMetersMoving(benchmark::State& state)
   LaidOutEditor e;
   IControl* levels[] = {e.ui->GetControlWithTag(skelvane::kCtrlTagInputMeter),
                         e.ui->GetControlWithTag(skelvane::kCtrlTagOutputMeter)};
-  skelvane::GainReductionMeterControl* grs[] = {e.Gr(skelvane::kCtrlTagGrLeft), e.Gr(skelvane::kCtrlTagGrHm3a)};
+  skelvane::GainReductionMeterControl* grs[] = {e.Gr(skelvane::kCtrlTagGrLeft),
+                                                e.Gr(skelvane::kCtrlTagGrHm3a)};
   auto now = std::chrono::steady_clock::now();
   float level = 0.1f;
   int drawn = 0, frames = 0;

@@ -117,9 +117,9 @@ TEST(IdleTexts, TitlesAreCutToTheirLimitsWithoutSplittingACharacter)
   EXPECT_EQ(title.size(), 559u);
   EXPECT_EQ(title.substr(0, 5), "#12: ");
   EXPECT_EQ(static_cast<unsigned char>(title.back()), 0xA9);
-  EXPECT_EQ(CutUtf8("ab\xE2\x82\xAC", 4), "ab");     // a three-byte character cut after two bytes
+  EXPECT_EQ(CutUtf8("ab\xE2\x82\xAC", 4), "ab"); // a three-byte character cut after two bytes
   EXPECT_EQ(CutUtf8("ab\xE2\x82\xAC", 5), "ab\xE2\x82\xAC");
-  EXPECT_EQ(CutUtf8("a\xF0\x9F\x8E\xB5z", 4), "a");  // a four-byte one
+  EXPECT_EQ(CutUtf8("a\xF0\x9F\x8E\xB5z", 4), "a"); // a four-byte one
   EXPECT_EQ(CutUtf8("abc", 10), "abc");
 }
 
@@ -138,7 +138,8 @@ public:
   {
     if (set || std::string(attribute) != "P_NAME" || !sNameOk)
       return false;
-    std::memcpy(buffer, sName.data(), std::min<size_t>(sName.size() + 1, kReaperNameBufferSize)); // no NUL beyond
+    std::memcpy(buffer, sName.data(),
+                std::min<size_t>(sName.size() + 1, kReaperNameBufferSize)); // no NUL beyond
     return true;
   }
   static double GetValue(MediaTrack*, const char* attribute)
@@ -166,7 +167,8 @@ public:
   void* PLUGIN_API getReaperParent(uint32 w) override { return w == 1 ? this : nullptr; }
   tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
   {
-    if (FUnknownPrivate::iidEqual(iid, IReaperHostApplication::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    if (FUnknownPrivate::iidEqual(iid, IReaperHostApplication::iid) ||
+        FUnknownPrivate::iidEqual(iid, FUnknown::iid))
     {
       *obj = this;
       return kResultOk;
@@ -228,7 +230,8 @@ protected:
     EXPECT_TRUE(mPlugin->CreateUI());
     IGraphics& ui = *mPlugin->GetUI();
     const auto layout = mPlugin->mLayoutFunc;
-    mPlugin->mLayoutFunc = [this, layout](IGraphics* g) {
+    mPlugin->mLayoutFunc = [this, layout](IGraphics* g)
+    {
       ++mLayouts;
       layout(g);
     };

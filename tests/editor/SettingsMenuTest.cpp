@@ -37,14 +37,16 @@ struct MenuEditor
       hooks.setThemeIndex = [this](int i) { calls.push_back("theme " + std::to_string(i)); };
       hooks.getAutoGain = [this] { return autoGain; };
       hooks.setAutoGain = [this](bool on) { calls.push_back(on ? "auto gain on" : "auto gain off"); };
-      hooks.appendUpdateItems = [this](IPopupMenu& m) {
+      hooks.appendUpdateItems = [this](IPopupMenu& m)
+      {
         m.AddItem(new IPopupMenu::Item("Check for updates", IPopupMenu::kChecked, 7));
         for (int i = 1; i < updateItems; ++i)
           m.AddItem(new IPopupMenu::Item("", IPopupMenu::kSeparator, 7));
       };
       hooks.onUpdateItem = [this](int i) { calls.push_back("update " + std::to_string(i)); };
     }
-    menu = static_cast<SettingsMenuControl*>(g.AttachControl(new SettingsMenuControl(std::move(hooks), "0.12.11")));
+    menu = static_cast<SettingsMenuControl*>(
+        g.AttachControl(new SettingsMenuControl(std::move(hooks), "0.12.11")));
   }
   void Open() { menu->OpenSettingsMenu(IRECT(600, 0, 720, 32)); }
   // The items as "text flags".
@@ -77,10 +79,11 @@ TEST(SettingsMenu, ShowsItsItemsInOrderWithTheTicksOfTheMoment)
   MenuEditor e;
   e.Open();
   EXPECT_TRUE(e.g.IsPopupMenuOpen());
-  EXPECT_EQ(e.Items(), (std::vector<std::string>{
-                         "Auto gain (output as loud as the input) 4", " 8", "Green 0", "Red 0", "Orange 0", "Blue 0",
-                         "Purple 0", "DAW color 4", " 8", "Window 0.75x 0", "Window 1x 4", "Window 1.25x 0",
-                         "Window 1.5x 0", "Window 2x 0", " 8", "Check for updates 4", " 8", "Skelvane 0.12.11 1"}));
+  EXPECT_EQ(e.Items(),
+            (std::vector<std::string>{"Auto gain (output as loud as the input) 4", " 8", "Green 0", "Red 0",
+                                      "Orange 0", "Blue 0", "Purple 0", "DAW color 4", " 8", "Window 0.75x 0",
+                                      "Window 1x 4", "Window 1.25x 0", "Window 1.5x 0", "Window 2x 0", " 8",
+                                      "Check for updates 4", " 8", "Skelvane 0.12.11 1"}));
   e.g.DrawFrame();
   EXPECT_TRUE(graphics_test::Snapshot(e.g, "settings-menu"));
   struct Case
@@ -102,9 +105,9 @@ TEST(SettingsMenu, EmptyHooksShowTheDefaultsAndDoNothing)
   MenuEditor e(false);
   e.Open();
   EXPECT_EQ(e.Items(), (std::vector<std::string>{
-                         "Auto gain (output as loud as the input) 0", " 8", "Green 4", "Red 0", "Orange 0", "Blue 0",
-                         "Purple 0", "DAW color 0", " 8", "Window 0.75x 0", "Window 1x 4", "Window 1.25x 0",
-                         "Window 1.5x 0", "Window 2x 0", " 8", "Skelvane 0.12.11 1"}));
+                           "Auto gain (output as loud as the input) 0", " 8", "Green 4", "Red 0", "Orange 0",
+                           "Blue 0", "Purple 0", "DAW color 0", " 8", "Window 0.75x 0", "Window 1x 4",
+                           "Window 1.25x 0", "Window 1.5x 0", "Window 2x 0", " 8", "Skelvane 0.12.11 1"}));
   for (const char* item : {"Auto gain (output as loud as the input)", "Purple", "Window 2x"})
     EXPECT_TRUE(e.Choose(item).empty()) << item;
 }
@@ -156,7 +159,8 @@ protected:
   void SetUp() override
   {
     mPlugin->setComponentHandler(&mHandler);
-    mPlugin->mResizeHostWindowFunc = [this](int w, int h) {
+    mPlugin->mResizeHostWindowFunc = [this](int w, int h)
+    {
       mResizes.push_back(std::to_string(w) + "x" + std::to_string(h));
       return true;
     };
@@ -187,8 +191,8 @@ TEST_F(EditorSettingsMenu, AutoGainIsOneHostEdit)
   Choose("Auto gain (output as loud as the input)");
   EXPECT_FALSE(mPlugin->IsAutoGainOn());
   EXPECT_EQ(mHandler.events(), (std::vector<EditEvent>{{EditEvent::kBegin, kAutoGain},
-                                                        {EditEvent::kPerform, kAutoGain, 0.},
-                                                        {EditEvent::kEnd, kAutoGain}}));
+                                                       {EditEvent::kPerform, kAutoGain, 0.},
+                                                       {EditEvent::kEnd, kAutoGain}}));
   mHandler.clear();
   Choose("Auto gain (output as loud as the input)");
   EXPECT_TRUE(mPlugin->IsAutoGainOn());

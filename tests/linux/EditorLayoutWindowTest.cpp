@@ -24,8 +24,8 @@ namespace
 {
 using namespace Steinberg;
 using namespace iplug::igraphics;
-using vsthost::EditEvent;
 using skelvane::SettingsMenuControl;
+using vsthost::EditEvent;
 
 void KeepScreenshot(cairo_surface_t* shot, const char* name)
 {
@@ -182,7 +182,8 @@ protected:
   void OpenSettingsMenu()
   {
     SettingsMenuControl* menu = nullptr;
-    mPlugin->GetUI()->ForAllControls([&](IControl* c) { menu = menu ? menu : dynamic_cast<SettingsMenuControl*>(c); });
+    mPlugin->GetUI()->ForAllControls([&](IControl* c)
+                                     { menu = menu ? menu : dynamic_cast<SettingsMenuControl*>(c); });
     ASSERT_NE(menu, nullptr);
     skelvane::OpenSettingsMenuAction(menu)(IRECT(688, 4, 712, 28));
     Run(50);
