@@ -188,19 +188,20 @@ protected:
     skelvane::OpenSettingsMenuAction(menu)(IRECT(688, 4, 712, 28));
     Run(50);
   }
+  // The item's place is taken first: the choice may rebuild the editor, menu control and all.
   void ChooseWithThePointer(const char* text)
   {
     IGraphics* ui = mPlugin->GetUI();
     ASSERT_TRUE(ui->IsPopupMenuOpen());
-    const float s = ui->GetTotalScale();
     SettingsMenuControl* menu = nullptr;
     ui->ForAllControls([&](IControl* c) { menu = menu ? menu : dynamic_cast<SettingsMenuControl*>(c); });
+    IRECT item;
     for (int i = 0; i < menu->GetMenu().NItems(); ++i)
       if (std::string(menu->GetMenu().GetItem(i)->GetText()) == text)
-      {
-        const IRECT r = ui->GetPopupMenuItemRect(0, i);
-        Click(static_cast<int>(r.MW() * s), static_cast<int>(r.MH() * s));
-      }
+        item = ui->GetPopupMenuItemRect(0, i);
+    ASSERT_FALSE(item.HasNoArea()) << text;
+    const float s = ui->GetTotalScale();
+    Click(static_cast<int>(item.MW() * s), static_cast<int>(item.MH() * s));
     EXPECT_FALSE(ui->IsPopupMenuOpen()) << text;
   }
 
