@@ -353,6 +353,47 @@ TEST_F(IdleTickTest, TheMetersMoveOnTheInjectedClock)
   EXPECT_FALSE(ui.IsDirty(dirty)) << "a tick that moves nothing redraws nothing";
 }
 
+// A loud passage through the audio entry while the editor is closed.
+void PlayLoudWithoutEditor(Skelvane& p)
+{
+  p.GetParam(kDrive)->Set(12.);
+  p.GetParam(kPeakReduction)->Set(8.);
+  p.SetSampleRateAndBlockSize(48000., 64);
+  p.OnReset();
+  std::vector<double> l(64), r(64), outL(64), outR(64);
+  double* in[] = {l.data(), r.data()};
+  double* out[] = {outL.data(), outR.data()};
+  for (int block = 0; block < 750; ++block) // one second
+  {
+    for (int i = 0; i < 64; ++i)
+      l[static_cast<size_t>(i)] = r[static_cast<size_t>(i)] = 0.9 * std::sin(0.05 * (block * 64 + i));
+    p.ProcessBuffers(in, 2, out, 2, 64);
+  }
+}
+
+TEST_F(IdleTickTest, AReopenedEditorShowsTheLargestReductionSinceItClosedAndLetsItFall)
+{
+  Open();
+  Tick();
+  mPlugin->CloseUI();
+  PlayLoudWithoutEditor(*mPlugin);
+  for (int i = 0; i < 10; ++i)
+    Tick(); // without an editor the peaks wait
+  IGraphics& ui = Open();
+  auto* left = dynamic_cast<GainReductionMeterControl*>(ui.GetControlWithTag(kCtrlTagGrLeft));
+  auto* hm3a = dynamic_cast<GainReductionMeterControl*>(ui.GetControlWithTag(kCtrlTagGrHm3a));
+  ASSERT_TRUE(left && hm3a);
+  left->mLastUpdate = hm3a->mLastUpdate = mNow;
+  Tick();
+  const float shown = left->mShownDb;
+  EXPECT_GT(shown, 3.f) << "the passage compressed the left slot";
+  EXPECT_GT(hm3a->mShownDb, 1.f);
+  EXPECT_FLOAT_EQ(left->mHeldDb, shown);
+  Tick(100ms);
+  EXPECT_NEAR(left->mShownDb, std::max(shown - 3.f, 0.f), 1e-3f) << "nothing new arrived: it falls";
+  EXPECT_FLOAT_EQ(left->mHeldDb, shown);
+}
+
 TEST_F(IdleTickTest, OrderAndModelChangesRebuildOnceAtTheNextTick)
 {
   IGraphics& ui = Open();
