@@ -115,7 +115,8 @@ public:
   // Redraws the region into the backing surface: background, every visible control that meets it (in
   // attachment order), then the overlays.
   void Draw(const IRECT& region);
-  // [view] One frame: IsDirty, then a redraw of the dirty rectangles only (apart ones stay apart).
+  // [view] One frame: IsDirty, then a redraw of the dirty rectangles only, each under its own clip and
+  // from the last opaque panel that covers it (apart ones stay apart).
   // Returns false and draws nothing when nothing is dirty; else true with the union of the redrawn
   // areas in physical window pixels (whole pixels).
   bool DrawFrame(IRECT* changedPixels = nullptr);
@@ -131,7 +132,8 @@ public:
   bool WritePNG(const char* path) const;
   // Pixel (A, R, G, B, not premultiplied) of the backing image at physical pixel (px, py).
   IColor GetPixel(int px, int py) const;
-  // How many controls the last Draw drew (0 when nothing was dirty).
+  // How many control draws the last Draw made (0 when nothing was dirty; a control that meets two apart
+  // dirty rectangles is drawn, and counted, once for each).
   int NControlsDrawnLastFrame() const { return mControlsDrawn; }
 
   // ---- Drawing (inside Draw only; design units; blend nullptr = default) ----
