@@ -5,6 +5,8 @@
 // without a display.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -154,6 +156,39 @@ TEST_F(BundleEditor, RightPressesAskForTheHostsMenuAndOpenNoEntry)
   EXPECT_EQ(mEditor->view()->onKeyDown(u'7', 0, 0), kResultFalse) << "no text entry took the keys";
   Click(171, 329, 1); // a left press opens it
   EXPECT_EQ(mEditor->view()->onKeyDown(u'7', 0, 0), kResultTrue);
+}
+
+// Cairo keeps the editor's font faces in its process-wide caches after the editor and even the bundle
+// are gone, and releases them through the bundle's code when newer fonts push them out.
+TEST(BundleUnload, CairosCachesMayReleaseTheEditorsFontsAfterTheBundleIsUnloaded)
+{
+  if (!std::getenv("DISPLAY"))
+    GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+  TempDataHome home;
+  {
+    std::string error;
+    auto module = vsthost::Module::Open(SKELVANE_BUNDLE, error);
+    ASSERT_TRUE(module) << error;
+    auto plugin = vsthost::Plugin::Create(*module, nullptr, error);
+    ASSERT_TRUE(plugin) << error;
+    auto editor = vsthost::EditorSession::Open(plugin->controller(), error);
+    ASSERT_TRUE(editor) << error;
+    editor->runLoop().runFor(100); // text drawn at a few sizes
+    editor.reset();
+    plugin.reset();
+  } // the module is closed
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+  cairo_t* cr = cairo_create(surface);
+  for (int i = 0; i < 600; ++i) // more scaled fonts than Cairo holds over
+  {
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 5. + 0.1 * i);
+    cairo_move_to(cr, 0, 6);
+    cairo_show_text(cr, "x");
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  SUCCEED() << "no call into the unloaded bundle";
 }
 
 class InProcessEditor : public WindowTest
