@@ -27,7 +27,9 @@ void CheckWriteAndReadBack(const std::filesystem::path& folder, const PresetReco
   std::filesystem::remove_all(folder, ec);
   if (!WritePresetFile(kPresetFormat, folder, parsed.name, parsed.state, error))
     return; // a name that no file can carry is refused with an error, never written half
-  for (const auto& file : hollowmere::ListFilesWithExtension(folder, kPresetFormat.extension))
+  const auto files = hollowmere::ListFilesWithExtension(folder, kPresetFormat.extension);
+  fuzz::Check(files.size() == 1, "the written preset is the one file in the preset folder");
+  for (const auto& file : files)
   {
     PresetRecord back;
     fuzz::Check(ReadPresetFile(kPresetFormat, file, back, error), "a written preset reads back");
