@@ -173,6 +173,7 @@ void Skelvane::ApplyStateSize(int width, int height)
     int h = RoundToInt(static_cast<float>(height) * mScreenScale);
     ConstrainEditorResize(w, h);
     SetEditorSize(w, h);
+    mClosedEditor = {}; // the next editor opens at this size, not at the scale of the one closed last
   }
 }
 } // namespace skelvane

@@ -359,4 +359,22 @@ TEST_F(EditorView, ARestoredSizeSurvivesSavingWithTheEditorOpen)
     }
   }
 }
+
+// A state restored into an instance whose editor was open before: the editor reopens at the
+// restored size, not at the scale it was closed at.
+TEST_F(EditorView, AStateRestoredAfterClosingTheEditorGivesItsSize)
+{
+  mEditor->hostResize(1000, 706);
+  Run(50);
+  mEditor.reset();
+  const int32_t fields[] = {0x53565331, 2, 0, 900, 635, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(mPlugin->loadComponentState(fields, sizeof(fields)), kResultOk);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Size().getWidth(), 900);
+  EXPECT_EQ(Size().getHeight(), 635);
+  mEditor.reset();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Size().getWidth(), 900) << "reopened without a restore: as it was closed";
+  EXPECT_EQ(Size().getHeight(), 635);
+}
 } // namespace
