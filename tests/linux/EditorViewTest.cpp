@@ -350,6 +350,14 @@ TEST_F(EditorView, ARestoredSizeSurvivesSavingWithTheEditorOpen)
       ASSERT_NO_FATAL_FAILURE(Open());
       EXPECT_EQ(Size().getWidth(), wantWidth) << width << " x " << height << ", cycle " << cycle;
       EXPECT_EQ(Size().getHeight(), wantHeight) << width << " x " << height << ", cycle " << cycle;
+      if (cycle == 2)
+      {
+        Run(50);
+        vsthost::Surface shot = Screenshot();
+        ASSERT_TRUE(shot);
+        KeepScreenshot(shot.get(), ("editor-restored-" + std::to_string(width) + "x" + std::to_string(height) + ".png").c_str());
+        EXPECT_EQ(vsthost::PixelAt(shot.get(), wantWidth / 2, wantHeight / 2), 0x0A0A0Au) << "drawn";
+      }
       state = mPlugin->saveComponentState().value_or(std::vector<char>());
       ASSERT_GE(state.size(), 20u);
       int32_t saved[2] = {};
