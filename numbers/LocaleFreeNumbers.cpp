@@ -51,12 +51,23 @@ locale_t CLocale()
 }
 } // namespace
 
+char* WriteFixed(char* first, char* last, double value, int decimals)
+{
+  const auto [end, ec] = std::to_chars(first, last, value, std::chars_format::fixed, std::clamp(decimals, 0, 17));
+  return ec == std::errc() ? end : nullptr;
+}
+
+char* WriteInteger(char* first, char* last, int64_t value)
+{
+  const auto [end, ec] = std::to_chars(first, last, value);
+  return ec == std::errc() ? end : nullptr;
+}
+
 std::string FormatFixed(double value, int decimals)
 {
   char text[400]; // the longest fixed text of a double with 17 decimals fits
-  const auto [end, ec] =
-      std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, std::clamp(decimals, 0, 17));
-  return ec == std::errc() ? std::string(text, end) : std::string();
+  char* end = WriteFixed(text, text + sizeof(text), value, decimals);
+  return end ? std::string(text, static_cast<size_t>(end - text)) : std::string();
 }
 
 std::string FormatShortest(double value)
@@ -69,8 +80,8 @@ std::string FormatShortest(double value)
 std::string FormatInteger(int64_t value)
 {
   char text[24];
-  const auto [end, ec] = std::to_chars(text, text + sizeof(text), value);
-  return ec == std::errc() ? std::string(text, end) : std::string();
+  char* end = WriteInteger(text, text + sizeof(text), value);
+  return end ? std::string(text, static_cast<size_t>(end - text)) : std::string();
 }
 
 std::optional<ParsedNumber> ParseDecimalPrefix(std::string_view text)

@@ -18,6 +18,11 @@ std::string FormatShortest(double value);
 
 std::string FormatInteger(int64_t value);
 
+// The same texts written into [first, last) without allocating: the end of the text, or null when it
+// does not fit (nothing useful is left in the buffer then).
+char* WriteFixed(char* first, char* last, double value, int decimals);
+char* WriteInteger(char* first, char* last, int64_t value);
+
 struct ParsedNumber
 {
   double value = 0.;

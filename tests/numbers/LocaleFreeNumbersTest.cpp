@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "ScopedLocale.h"
 
@@ -54,6 +55,11 @@ void ExpectTheTable()
   EXPECT_EQ(FormatShortest(-0.), "-0");
   EXPECT_EQ(FormatShortest(1e-320), "1e-320");
   EXPECT_EQ(FormatInteger(-9223372036854775807LL - 1), "-9223372036854775808");
+  char small[4];
+  EXPECT_EQ(numbers::WriteFixed(small, small + sizeof small, 123.45, 1), nullptr) << "does not fit";
+  char* end = numbers::WriteFixed(small, small + sizeof small, -1.5, 1);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(std::string(small, end), "-1.5");
 }
 
 TEST(LocaleFreeNumbers, FormatAndParseWithAPoint) { ExpectTheTable(); }
