@@ -256,3 +256,20 @@ TEST_F(HostConformance, SuspendAndResumeStartsAfresh)
     EXPECT_EQ(differing, 0u) << "round " << round;
   }
 }
+
+TEST_F(HostConformance, EveryProcessMode)
+{
+  for (const int32 mode : {kRealtime, kPrefetch, kOffline})
+  {
+    ASSERT_EQ(P().setupProcessing(48000., 256, kSample32, mode), kResultOk) << mode;
+    ASSERT_EQ(P().setActive(true), kResultOk);
+    ASSERT_EQ(P().setProcessing(true), kResultOk);
+    for (int block = 0; block < 4; ++block)
+    {
+      Feed(256, block * 256);
+      ASSERT_EQ(P().process(256), kResultOk) << mode;
+      ASSERT_NO_FATAL_FAILURE(ExpectFiniteOutput(256, "process mode"));
+    }
+    Stop();
+  }
+}
