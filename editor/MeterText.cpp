@@ -1,7 +1,8 @@
 #include "MeterText.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "LocaleFreeNumbers.h"
 
 namespace skelvane
 {
@@ -40,9 +41,7 @@ MeterText& MeterText::Append(std::string_view s)
 MeterText& MeterText::AppendFixed(double v, int decimals)
 {
   char digits[kCapacity];
-  const auto [end, ec] =
-      std::to_chars(digits, digits + sizeof(digits), v, std::chars_format::fixed, decimals);
-  if (ec == std::errc())
+  if (const char* end = numbers::WriteFixed(digits, digits + sizeof(digits), v, decimals))
     Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   return *this;
 }
@@ -50,8 +49,7 @@ MeterText& MeterText::AppendFixed(double v, int decimals)
 MeterText& MeterText::AppendInt(int v)
 {
   char digits[16];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof(digits), v);
-  if (ec == std::errc())
+  if (const char* end = numbers::WriteInteger(digits, digits + sizeof(digits), v))
     Append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   return *this;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The meters' short texts (readouts and scale labels) in a fixed buffer: numbers are written with
-// std::to_chars, so they always use '.' whatever the process locale, and the buffer holds any double
+// The meters' short texts (readouts and scale labels) in a fixed buffer: numbers are written by the
+// locale-free number texts (LocaleFreeNumbers.h), so they always use '.' whatever the process locale, and the buffer holds any double
 // in fixed notation; text that does not fit is dropped whole characters at a time, never inside a
 // UTF-8 sequence.
 #include <cstddef>
