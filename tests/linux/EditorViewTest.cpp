@@ -358,7 +358,9 @@ TEST_F(EditorView, ARestoredSizeSurvivesSavingWithTheEditorOpen)
         vsthost::Surface shot = Screenshot();
         ASSERT_TRUE(shot);
         KeepScreenshot(shot.get(), ("editor-restored-" + std::to_string(width) + "x" + std::to_string(height) + ".png").c_str());
-        EXPECT_EQ(vsthost::PixelAt(shot.get(), wantWidth / 2, wantHeight / 2), 0x0A0A0Au) << "drawn";
+        // The background left of the card, at design (6, 250), and the card itself at (20, 445).
+        EXPECT_EQ(vsthost::PixelAt(shot.get(), 6 * wantWidth / 720, 250 * wantHeight / 508), 0x0A0A0Au) << "drawn";
+        EXPECT_EQ(vsthost::PixelAt(shot.get(), 20 * wantWidth / 720, 445 * wantHeight / 508), 0x141414u);
       }
       state = mPlugin->saveComponentState().value_or(std::vector<char>());
       ASSERT_GE(state.size(), 20u);
