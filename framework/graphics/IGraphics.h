@@ -115,10 +115,14 @@ public:
   // Redraws the region into the backing surface: background, every visible control that meets it (in
   // attachment order), then the overlays.
   void Draw(const IRECT& region);
-  // [view] One frame: IsDirty, then a redraw of the dirty rectangles only (apart ones stay apart).
+  // [view] One frame: IsDirty, then a redraw of the dirty rectangles only, each under its own clip and
+  // from the last opaque panel that covers it (apart ones stay apart).
   // Returns false and draws nothing when nothing is dirty; else true with the union of the redrawn
   // areas in physical window pixels (whole pixels).
   bool DrawFrame(IRECT* changedPixels = nullptr);
+  // [view] The rectangles the last DrawFrame redrew, in physical window pixels (whole pixels), each
+  // apart from the others: a view copies only these.
+  const std::vector<IRECT>& GetChangedPixelRects() const { return mChangedPixels; }
   // [view] The backing image (CAIRO_FORMAT_ARGB32, premultiplied, WindowWidthPixels() x
   // WindowHeightPixels()); valid until the next resize or scale change.
   cairo_surface_t* GetSurface() const { return mSurface; }
@@ -128,7 +132,8 @@ public:
   bool WritePNG(const char* path) const;
   // Pixel (A, R, G, B, not premultiplied) of the backing image at physical pixel (px, py).
   IColor GetPixel(int px, int py) const;
-  // How many controls the last Draw drew (0 when nothing was dirty).
+  // How many control draws the last Draw made (0 when nothing was dirty; a control that meets two apart
+  // dirty rectangles is drawn, and counted, once for each).
   int NControlsDrawnLastFrame() const { return mControlsDrawn; }
 
   // ---- Drawing (inside Draw only; design units; blend nullptr = default) ----
@@ -158,6 +163,8 @@ public:
   // an empty bounds R - L is the width. Usable at any time, not only inside Draw.
   float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
   void DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend = nullptr);
+  // Restricts the rest of the current control's Draw to bounds (undone when that Draw returns).
+  void ClipToRect(const IRECT& bounds);
 
   // ---- Resources ----
   // Registers a TrueType/OpenType font under fontID: from an embedded resource (IGraphicsResources.h)
@@ -282,6 +289,8 @@ private:
   void KeepPointerAcrossScales(float oldScale);
   void DrawRects(const std::vector<IRECT>& rects);
   void DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas);
+  // The last opaque panel that covers all the areas; NControls() when there is none.
+  size_t FirstVisibleControl(const std::vector<IRECT>& areas) const;
   std::vector<int> BeginParamEdits(IControl* control);
   void EndParamEdits(const std::vector<int>& params);
   bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);
@@ -322,6 +331,7 @@ private:
   cairo_t* mCtx = nullptr; // the drawing context while Draw runs
   int mControlsDrawn = 0;
   std::vector<IRECT> mDirtyRects; // of the last IsDirty
+  std::vector<IRECT> mChangedPixels; // of the last DrawFrame
   bool mAllDirty = true;
 
   std::unique_ptr<PopupMenuOverlay> mMenu;

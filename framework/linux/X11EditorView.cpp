@@ -248,12 +248,11 @@ void X11EditorView::DrawAndPresent(bool everything)
     return;
   if (everything)
     graphics->SetAllControlsDirty();
-  igraphics::IRECT changed;
-  if (!graphics->DrawFrame(&changed))
+  if (!graphics->DrawFrame())
     return;
   mWindow->SetImage(graphics->GetSurface());
-  mWindow->Present(static_cast<int>(changed.L), static_cast<int>(changed.T), static_cast<int>(changed.W()),
-                   static_cast<int>(changed.H()));
+  for (const igraphics::IRECT& r : graphics->GetChangedPixelRects()) // only what changed crosses to the server
+    mWindow->Present(static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()), static_cast<int>(r.H()));
 }
 
 // ---- Sizes ----

@@ -43,6 +43,7 @@ vsthost::Surface OffScreenDrawing(int width, int height)
   if (width != 720 || height != 508)
     reference->OnParentWindowResize(width, height);
   IGraphics* ui = reference->GetUI();
+  reference->OnIdle(); // the window has had its ticks: the status line is filled
   ui->DrawFrame();
   vsthost::Surface copy(cairo_surface_reference(ui->GetSurface()));
   reference->CloseUI();
@@ -152,7 +153,8 @@ TEST_F(EditorView, ScreenshotMatchesTheOffScreenDrawing)
   KeepScreenshot(shot.get(), "editor-720x508.png");
   vsthost::Surface reference = OffScreenDrawing(720, 508);
   EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), 720, 508), 0);
-  EXPECT_EQ(vsthost::PixelAt(shot.get(), 300, 300), 0x0A0A0Au); // the background
+  EXPECT_EQ(vsthost::PixelAt(shot.get(), 5, 300), 0x0A0A0Au);   // the background
+  EXPECT_EQ(vsthost::PixelAt(shot.get(), 20, 440), 0x141414u);  // the card
 }
 
 TEST_F(EditorView, HostResizePassesThePolicyAndRedraws)
@@ -356,7 +358,9 @@ TEST_F(EditorView, ARestoredSizeSurvivesSavingWithTheEditorOpen)
         vsthost::Surface shot = Screenshot();
         ASSERT_TRUE(shot);
         KeepScreenshot(shot.get(), ("editor-restored-" + std::to_string(width) + "x" + std::to_string(height) + ".png").c_str());
-        EXPECT_EQ(vsthost::PixelAt(shot.get(), wantWidth / 2, wantHeight / 2), 0x0A0A0Au) << "drawn";
+        // The background left of the card, at design (6, 250), and the card itself at (20, 445).
+        EXPECT_EQ(vsthost::PixelAt(shot.get(), 6 * wantWidth / 720, 250 * wantHeight / 508), 0x0A0A0Au) << "drawn";
+        EXPECT_EQ(vsthost::PixelAt(shot.get(), 20 * wantWidth / 720, 445 * wantHeight / 508), 0x141414u);
       }
       state = mPlugin->saveComponentState().value_or(std::vector<char>());
       ASSERT_GE(state.size(), 20u);

@@ -106,7 +106,8 @@ TEST_F(ToolTest, BadInputGetsAClearRefusal) {
       {"render /no/such.vst3", 1, "cannot load"},
       {std::string("snapshot ") + FIXTURE_BUNDLE, 1, "snapshot needs --out"},
       {std::string("snapshot ") + FIXTURE_BUNDLE + " --out x.png", 1, "the controller has no view"},
-      {"play x", 2, "unknown command"},
+      {"dance x", 2, "unknown command"},
+      {"play /no/such.vst3 --editor", 1, "cannot load"},
       {"info", 2, "usage:"},
   };
   for (const Case& c : cases) {

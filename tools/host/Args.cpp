@@ -61,7 +61,9 @@ std::optional<Options> ParseArgs(int argc, char** argv, std::string& error) {
   std::vector<std::string_view> positional;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--float32" || arg == "--float64") {
+    if (arg == "--editor") {
+      o.editor = true;
+    } else if (arg == "--float32" || arg == "--float64") {
       o.sampleSize = arg == "--float32" ? Steinberg::Vst::kSample32 : Steinberg::Vst::kSample64;
     } else if (arg.starts_with("--")) {
       if (i + 1 >= argc) {
@@ -89,7 +91,8 @@ const char* Usage() {
          "                [--block N] [--rate R] [--float32|--float64] [--seconds S]\n"
          "  skelvane-host bench BUNDLE [--set \"Title=text\" ...] [--block N] [--rate R]\n"
          "                [--float32|--float64] [--seconds S] [--cpu N]\n"
-         "  skelvane-host snapshot BUNDLE --out FILE.png [--set \"Title=text\" ...] [--seconds S]\n";
+         "  skelvane-host snapshot BUNDLE --out FILE.png [--set \"Title=text\" ...] [--seconds S]\n"
+         "  skelvane-host play BUNDLE [--editor] [--set \"Title=text\" ...] [--block N] [--rate R] [--seconds S]\n";
 }
 
 }  // namespace host

@@ -19,6 +19,7 @@ struct Options {
   std::optional<Steinberg::int32> sampleSize;  // unset: 32 bit
   double seconds = 0.0;           // 0: the command's default
   int cpu = -1;                   // bench: the core to run on, -1 for any
+  bool editor = false;            // play: with the editor open
 };
 
 // Null with a message on bad input.

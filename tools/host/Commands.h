@@ -9,5 +9,6 @@ int RunInfo(const Options& options);
 int RunRender(const Options& options);
 int RunBench(const Options& options);
 int RunSnapshot(const Options& options);
+int RunPlay(const Options& options);
 
 }  // namespace host

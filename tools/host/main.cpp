@@ -1,5 +1,5 @@
 // skelvane-host: loads a VST3 bundle and prints its description, renders audio through it, times it or
-// takes a picture of its editor.
+// takes a picture of its editor, or plays audio through it in real time (with its editor open).
 #include "Args.h"
 #include "Commands.h"
 
@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
   if (options->command == "render") return host::RunRender(*options);
   if (options->command == "bench") return host::RunBench(*options);
   if (options->command == "snapshot") return host::RunSnapshot(*options);
+  if (options->command == "play") return host::RunPlay(*options);
   std::fprintf(stderr, "skelvane-host: unknown command \"%s\"\n%s", options->command.c_str(), host::Usage());
   return 2;
 }

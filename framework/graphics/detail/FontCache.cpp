@@ -5,6 +5,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <dlfcn.h>
+
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -63,6 +65,21 @@ void ReleaseFaceData(void* p)
   }
   delete data;
 }
+// Cairo keeps faces in its process-wide caches and releases them later, through ReleaseFaceData: code of
+// this module. Once a face exists the module must stay mapped, also after a host unloads it (a plug-in
+// loaded with dlopen would otherwise be called back at an address that is gone).
+void KeepThisModuleLoaded()
+{
+  static std::once_flag once;
+  std::call_once(once,
+                 []
+                 {
+                   Dl_info info{};
+                   if (dladdr(reinterpret_cast<void*>(&ReleaseFaceData), &info) && info.dli_fname)
+                     dlopen(info.dli_fname,
+                            RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE); // the handle is kept for good
+                 });
+}
 } // namespace
 
 FontCache::FontCache() : mLibrary(SharedLibrary())
@@ -101,6 +118,7 @@ bool FontCache::Load(const std::string& id, const void* bytes, size_t size)
                            &data->face) != 0)
       return false;
   }
+  KeepThisModuleLoaded();
   cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(data->face, FT_LOAD_NO_HINTING);
   if (cairo_font_face_set_user_data(face, &kFaceDataKey, data.get(), ReleaseFaceData) != CAIRO_STATUS_SUCCESS)
   {
@@ -138,7 +156,8 @@ FontCache::Extents FontCache::Measure(const IText& text, const std::string& str)
   cairo_font_extents(mMeasureCtx, &fe);
   cairo_text_extents_t te;
   cairo_text_extents(mMeasureCtx, str.c_str(), &te);
-  return Extents{static_cast<float>(te.x_advance), static_cast<float>(fe.ascent), static_cast<float>(fe.descent)};
+  return Extents{static_cast<float>(te.x_advance), static_cast<float>(fe.ascent),
+                 static_cast<float>(fe.descent)};
 }
 } // namespace igraphics
 } // namespace iplug
