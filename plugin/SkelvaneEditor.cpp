@@ -18,6 +18,8 @@ namespace
 {
 constexpr IColor kBackgroundColor(255, 10, 10, 10);
 constexpr IRECT kGripRect(706, 494, 718, 506);
+constexpr IRECT kTitleRect(28, 48, 560, 82);
+constexpr float kTitleGapBeforePill = 10.f;
 // Window scales beyond this are not sizes at all (and must not overflow the rounding).
 constexpr float kLargestWindowScale = 100.f;
 } // namespace
@@ -36,6 +38,17 @@ void Skelvane::LayoutEditor(IGraphics* ui)
   ui->AttachPanelBackground(kBackgroundColor);
   ui->EnableMouseOver(true);
   ui->AttachControl(new CornerScaleControl(kGripRect));
+}
+
+void Skelvane::OnUpdatePillRectChanged(const IRECT& pillRect)
+{
+  IGraphics* ui = GetUI();
+  iplug::igraphics::IControl* title = ui ? ui->GetControlWithTag(kCtrlTagTitle) : nullptr;
+  if (!title)
+    return;
+  const float right = pillRect.Empty() ? kTitleRect.R : pillRect.L - kTitleGapBeforePill;
+  title->SetTargetAndDrawRECTs(IRECT(kTitleRect.L, kTitleRect.T, right, kTitleRect.B));
+  ui->SetAllControlsDirty();
 }
 
 float Skelvane::PlatformScale() const
