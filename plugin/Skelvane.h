@@ -123,7 +123,7 @@ private:
   std::optional<std::string> mPendingPresetSave;
   int mSavedEditorWidth = 0;
   int mSavedEditorHeight = 0;
-  hollowmere::updates::UpdateWorker mUpdateWorker;
+  hollowmere::updates::UpdateWorker mUpdateWorker{hollowmere::updates::ScheduleFromEnvironment()};
   OutputGuard mOutputGuard;
   std::shared_ptr<hollowmere::updates::UpdateCheck> mUpdateCheck;
   std::atomic<int> mThemeIndex{0};

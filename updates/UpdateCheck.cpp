@@ -134,6 +134,11 @@ bool IsAllowedFeedOverride(const std::string& url)
   return IsLoopbackHttp(url);
 }
 
+bool IsLoopbackHttpUrl(const std::string& url)
+{
+  return IsLoopbackHttp(url);
+}
+
 bool IsReleasePageUrl(const std::string& url)
 {
   const std::string_view base = kMakerSiteBase;
