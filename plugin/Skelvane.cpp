@@ -11,7 +11,7 @@ Skelvane::Skelvane(const iplug::InstanceInfo& info) : iplug::IPlugVST3(MakeConfi
   mThemeIndex.store(kDefaultTheme);
   StartUpdateCheck();
   mMakeGraphicsFunc = [this] { return MakeEditorGraphics(); };
-  mLayoutFunc = [this](iplug::igraphics::IGraphics* ui) { LayoutEditor(ui); };
+  mLayoutFunc = [this](iplug::igraphics::IGraphics* ui) { LayoutEditorCallback(ui); };
 }
 
 Skelvane::~Skelvane()
@@ -50,19 +50,4 @@ std::string Skelvane::GetPresetName() const
   return mPresetName;
 }
 
-void Skelvane::OnIdle()
-{
-  mInputMeterSender.TransmitData(*this);
-  mOutputMeterSender.TransmitData(*this);
-}
-
-void Skelvane::OnParamChangeUI(int paramIdx, iplug::EParamSource)
-{
-  const iplug::IParam* param = GetParam(paramIdx);
-  if (!param)
-    return;
-  if ((paramIdx == kOrder && param->Int() != mLaidOutOrder) ||
-      (paramIdx == kLeftModel && param->Int() != mLaidOutLeftModel))
-    mRebuildEditor.store(true);
-}
 } // namespace skelvane

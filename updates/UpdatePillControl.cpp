@@ -93,7 +93,7 @@ void UpdatePillControl::Draw(IGraphics& g)
   const IRECT r(mPillRect.L, mPillRect.T + inset, mPillRect.R, mPillRect.B - inset);
   g.FillRoundRect(mHover ? mStyle.hoverFill : mStyle.fill, r, r.H() * kCornerPerDrawnHeight, &mBlend);
   // A label wider than the pill is not shortened, but nothing of it is drawn outside the pill.
-  g.PathClipRegion(mPillRect);
+  g.ClipToRect(mPillRect);
   g.DrawText(mText.WithFGColor(mStyle.textColor).WithAlign(EAlign::Center), mLabel.c_str(), r);
 }
 

@@ -82,7 +82,7 @@ void IGraphics::PushClip(const IRECT& r)
 
 void IGraphics::PopClip() { cairo_restore(mCtx); }
 
-void IGraphics::PathClipRegion(const IRECT& r)
+void IGraphics::ClipToRect(const IRECT& r)
 {
   if (!mCtx)
     return;

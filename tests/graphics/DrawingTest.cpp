@@ -177,7 +177,7 @@ TEST(Text, InvalidUtf8IsDrawnWithReplacementsAndBreaksNothing)
 
 // A clip limits only the control that set it: a very long text stays inside its box, and the next
 // control draws unclipped.
-TEST(Drawing, PathClipRegionLimitsTheRestOfOneControlsDrawing)
+TEST(Drawing, ClipToRectLimitsTheRestOfOneControlsDrawing)
 {
   TestDelegate dlg;
   IGraphics g(dlg, 200, 60, 60, 2.f);
@@ -185,7 +185,7 @@ TEST(Drawing, PathClipRegionLimitsTheRestOfOneControlsDrawing)
   g.AttachPanelBackground(kBg);
   const std::string longText(20'000, 'W');
   g.AttachControl(new DrawFn(IRECT(80, 0, 120, 30), [&longText](IGraphics& g, const IRECT& r) {
-    g.PathClipRegion(r);
+    g.ClipToRect(r);
     g.FillRect(IColor(255, 200, 0, 0), IRECT(0, 0, 200, 30));
     g.DrawText(IText(14.f, COLOR_WHITE), longText.c_str(), r);
   }));
