@@ -17,7 +17,6 @@ using iplug::igraphics::IRECT;
 
 namespace
 {
-constexpr IRECT kTitleRect(28, 48, 560, 82);
 constexpr float kTitleGapBeforePill = 10.f;
 // Window scales beyond this are not sizes at all (and must not overflow the rounding).
 constexpr float kLargestWindowScale = 100.f;
@@ -43,6 +42,8 @@ void Skelvane::LayoutEditorCallback(IGraphics* ui)
   in.settings.getAutoGain = [this] { return IsAutoGainOn(); };
   in.settings.setAutoGain = [this](bool on) { SetAutoGain(on); };
   in.versionText = kVersionText;
+  in.updateCheck = mUpdateCheck.get(); // released only after the editor has closed (see ~Skelvane)
+  in.onUpdatePillRectChanged = [this](const IRECT& pillRect) { OnUpdatePillRectChanged(pillRect); };
   const LaidOutBlocks laidOut = LayoutEditor(*ui, in);
   mLaidOutOrder = laidOut.order;
   mLaidOutLeftModel = laidOut.leftModel;

@@ -20,6 +20,7 @@
 #include "SettingsMenuControl.h"
 #include "SkelvaneLayout.h"
 #include "SwapOrderControl.h"
+#include "UpdatePillControl.h"
 #include "ValueEntryControl.h"
 
 namespace
@@ -29,7 +30,7 @@ using namespace iplug::igraphics;
 
 enum class Kind
 {
-  Panel, Text, Pill, Menu, LevelMeter, Knob, ValueBox, Switch, Ratio, GrMeter, Swap, Logo, Grip, Other
+  Panel, Text, Pill, Menu, UpdatePill, LevelMeter, Knob, ValueBox, Switch, Ratio, GrMeter, Swap, Logo, Grip, Other
 };
 
 Kind KindOf(IControl* c)
@@ -47,6 +48,7 @@ Kind KindOf(IControl* c)
   if (dynamic_cast<SwapOrderControl*>(c)) return Kind::Swap;
   if (dynamic_cast<ISVGControl*>(c)) return Kind::Logo;
   if (dynamic_cast<CornerScaleControl*>(c)) return Kind::Grip;
+  if (dynamic_cast<hollowmere::controls::UpdatePillControl*>(c)) return Kind::UpdatePill;
   return Kind::Other;
 }
 
@@ -80,6 +82,7 @@ std::vector<Row> ExpectedRows(int order, int leftModel)
   add(Kind::Text, IRECT(28, 48, 560, 82), -1, kCtrlTagTitle, "", "SKELVANE");           // 2
   add(Kind::Pill, IRECT(590, 47, 696, 77), kBypass);                                    // 3
   add(Kind::Menu, IRECT());                                                             // 4
+  add(Kind::UpdatePill, IRECT(420, 47, 580, 77));                                       // 5
   label(62, 78, "IN");                                                                  // 7
   add(Kind::LevelMeter, IRECT(22, 132, 82, 328), -1, kCtrlTagInputMeter);               // 8
   knob(kInput, 62, 340, 52, 372, "INPUT");                                              // 9
