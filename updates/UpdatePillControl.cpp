@@ -12,8 +12,8 @@ namespace
 {
 constexpr const char* kAvailableSuffix = " AVAILABLE";
 constexpr const char* kCheckForUpdatesText = "Check for updates";
-constexpr float kPaddingPerHeight = 2.f / 3.f;  // horizontal room beside the text, per unit of height
-constexpr float kInsetPerHeight = 0.1f;         // undrawn band at the top and the bottom
+constexpr float kPaddingPerHeight = 2.f / 3.f; // horizontal room beside the text, per unit of height
+constexpr float kInsetPerHeight = 0.1f;        // undrawn band at the top and the bottom
 constexpr float kCornerPerDrawnHeight = 1.f / 6.f;
 
 bool IsContinuationByte(char c)
@@ -40,12 +40,10 @@ std::string UpdatePillLabel(const std::string& version)
   return version.substr(0, length) + kAvailableSuffix;
 }
 
-UpdatePillControl::UpdatePillControl(const IRECT& bounds, const UpdatePillStyle& style, updates::UpdateCheck* check,
+UpdatePillControl::UpdatePillControl(const IRECT& bounds, const UpdatePillStyle& style,
+                                     updates::UpdateCheck* check,
                                      std::function<void(const IRECT&)> onRectChanged)
-  : IControl(bounds)
-  , mStyle(style)
-  , mCheck(check)
-  , mOnRectChanged(std::move(onRectChanged))
+    : IControl(bounds), mStyle(style), mCheck(check), mOnRectChanged(std::move(onRectChanged))
 {
   mText = mStyle.text;
 }
@@ -161,7 +159,8 @@ void UpdatePillControl::SetText(const IText& text)
 void UpdatePillControl::AddUpdateMenuItems(IPopupMenu& menu) const
 {
   const bool enabled = mCheck && mCheck->IsEnabled();
-  menu.AddItem(new IPopupMenu::Item(kCheckForUpdatesText, enabled ? IPopupMenu::kChecked : IPopupMenu::kNoFlags, -1));
+  menu.AddItem(
+      new IPopupMenu::Item(kCheckForUpdatesText, enabled ? IPopupMenu::kChecked : IPopupMenu::kNoFlags, -1));
   menu.AddItem(new IPopupMenu::Item("", IPopupMenu::kSeparator, -1));
 }
 

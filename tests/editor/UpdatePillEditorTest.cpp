@@ -58,10 +58,12 @@ protected:
   UpdatePillControl* Pill()
   {
     UpdatePillControl* pill = nullptr;
-    mPlugin->GetUI()->ForAllControls([&pill](IControl* c) {
-      if (auto* p = dynamic_cast<UpdatePillControl*>(c))
-        pill = p;
-    });
+    mPlugin->GetUI()->ForAllControls(
+        [&pill](IControl* c)
+        {
+          if (auto* p = dynamic_cast<UpdatePillControl*>(c))
+            pill = p;
+        });
     return pill;
   }
   IRECT TitleRect() { return mPlugin->GetUI()->GetControlWithTag(kCtrlTagTitle)->GetRECT(); }
@@ -111,10 +113,12 @@ TEST_F(UpdatePillEditorTest, TheSettingsMenuTogglesTheChecksThroughThePill)
   IGraphics& ui = OpenEditor();
   ui.DrawFrame();
   SettingsMenuControl* menu = nullptr;
-  ui.ForAllControls([&menu](IControl* c) {
-    if (auto* m = dynamic_cast<SettingsMenuControl*>(c))
-      menu = m;
-  });
+  ui.ForAllControls(
+      [&menu](IControl* c)
+      {
+        if (auto* m = dynamic_cast<SettingsMenuControl*>(c))
+          menu = m;
+      });
   ASSERT_NE(menu, nullptr);
   menu->OpenSettingsMenu(IRECT(600, 0, 720, 32));
   const IPopupMenu& items = menu->GetMenu();

@@ -13,9 +13,9 @@
 
 #include "../plugin/TempDataHome.h"
 #include "JsonValue.h"
-#include "UnixTime.h"
 #include "ScopedEnv.h"
 #include "TestServer.h"
+#include "UnixTime.h"
 #include "UpdateCheck.h"
 #include "UpdateWorker.h"
 #include "vsthost/EditorSession.h"
@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 constexpr unsigned kPillFill = 0xFC785C;  // (252, 120, 92)
 constexpr unsigned kPillHover = 0xFD927C; // (253, 146, 124)
-constexpr int kPillX = 570, kPillY = 62; // inside the pill at the window's scale 1, whatever its width
+constexpr int kPillX = 570, kPillY = 62;  // inside the pill at the window's scale 1, whatever its width
 constexpr const char* kFeed = R"({"skelvane":{"version":"0.13.0","page":"/skelvane"}})";
 
 // A stand-in `xdg-open` first on PATH: it writes its arguments, one per line, to a file.
@@ -42,8 +42,8 @@ public:
   {
     fs::create_directories(mDir);
     const fs::path script = mDir / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << Log().string()
-                          << "'\n";
+    std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '"
+                          << Log().string() << "'\n";
     fs::permissions(script, fs::perms::owner_all);
     const char* path = std::getenv("PATH");
     mOldPath = path ? path : "";

@@ -50,18 +50,24 @@ protected:
     LoadRoboto(mUI);
     mUI.AttachPanelBackground(IColor(255, 10, 10, 10));
     mUI.EnableMouseOver(true);
-    mUI.SetURLOpener([this](const char* url) {
-      mOpened.emplace_back(url);
-      return true;
-    });
+    mUI.SetURLOpener(
+        [this](const char* url)
+        {
+          mOpened.emplace_back(url);
+          return true;
+        });
     mBeneath = static_cast<ProbeControl*>(mUI.AttachControl(new ProbeControl(kBounds, kBeneath, &mLog)));
   }
 
   UpdateCheckConfig Config()
   {
-    return {"skelvane", "0.12.11", mFolder / "Shared", "https://feed.example.invalid/updates.json",
+    return {"skelvane",
+            "0.12.11",
+            mFolder / "Shared",
+            "https://feed.example.invalid/updates.json",
             [this] { return mNow; },
-            [this](const std::string&) {
+            [this](const std::string&)
+            {
               ++mRequests;
               return mReply;
             },
@@ -77,7 +83,8 @@ protected:
   }
   UpdatePillControl& AttachPill(const IRECT& bounds = kBounds)
   {
-    auto* pill = new UpdatePillControl(bounds, Style(), &mCheck, [this](const IRECT& r) { mRects.push_back(r); });
+    auto* pill =
+        new UpdatePillControl(bounds, Style(), &mCheck, [this](const IRECT& r) { mRects.push_back(r); });
     mUI.AttachControl(pill);
     return *pill;
   }
@@ -182,11 +189,11 @@ TEST_F(UpdatePillTest, WidthRule)
     IRECT bounds;
     float expectedLeft;
   } cases[] = {
-    {kBounds, 580 - (20 + text)},
-    {IRECT(300, 10, 320 + text, 40), 300},             // exactly as wide as needed
-    {IRECT(500, 47, 500 + text + 19, 77), 500},       // one unit short: covers the bounds
-    {IRECT(540, 47, 580, 77), 540},                    // far too narrow: covers the bounds
-    {IRECT(420, 40, 580, 100), 580 - (40 + text)},     // 60 high: 40 of room
+      {kBounds, 580 - (20 + text)},
+      {IRECT(300, 10, 320 + text, 40), 300},         // exactly as wide as needed
+      {IRECT(500, 47, 500 + text + 19, 77), 500},    // one unit short: covers the bounds
+      {IRECT(540, 47, 580, 77), 540},                // far too narrow: covers the bounds
+      {IRECT(420, 40, 580, 100), 580 - (40 + text)}, // 60 high: 40 of room
   };
   FetchFeed("0.13.0");
   for (const Case& c : cases)
@@ -219,8 +226,8 @@ TEST_F(UpdatePillTest, HitBandsAboveAndBelowTheDrawnPill)
     float x, y;
     bool opens;
   } points[] = {
-    {x, 47, true},    {x, 49.5f, true}, {x, 76.9f, true}, {p.L, 62, true},     {579.9f, 62, true},
-    {x, 77, false},   {x, 46.9f, false}, {p.L - 0.1f, 62, false}, {580, 62, false},
+      {x, 47, true},  {x, 49.5f, true},  {x, 76.9f, true},        {p.L, 62, true},  {579.9f, 62, true},
+      {x, 77, false}, {x, 46.9f, false}, {p.L - 0.1f, 62, false}, {580, 62, false},
   };
   for (const Point& pt : points)
   {
@@ -265,7 +272,8 @@ TEST_F(UpdatePillTest, TheMenuEntryTogglesTheChecksAndThePill)
   Frame();
   const IRECT shown = pill.GetPillRect();
   ASSERT_FALSE(shown.Empty());
-  auto menuItems = [&pill] {
+  auto menuItems = [&pill]
+  {
     IPopupMenu menu;
     menu.AddItem("before");
     pill.AddUpdateMenuItems(menu);
@@ -339,19 +347,20 @@ TEST_F(UpdatePillTest, ResizeRemeasuresAndAHiddenPillStaysSilent)
 TEST_F(UpdatePillTest, NothingButAnAcceptedPageEverReachesTheOpener)
 {
   const std::pair<std::string, std::string> refused[] = {
-    {"0.13.0", "//evil.example/x"},
-    {"0.13.0", "https://evil.example/"},
-    {"0.13.0", "/a b"},
-    {"0.13.0", "/a\x01" "b"},
-    {"0.13.0", "@evil.example/x"},
-    {"0.13.0", "/x@evil.example"},
-    {"0.13.0", "/x:8080"},
-    {"0.13.0", "/%2e%2e"},
-    {"0.13.0", "/\xC3\xA9"},
-    {"0.13.0", ""},
-    {std::string(60'000, '9'), "/skelvane"},
-    {"0.13.0\xFF", "/skelvane"},
-    {"0.13.0 <b>", "/skelvane"},
+      {"0.13.0", "//evil.example/x"},
+      {"0.13.0", "https://evil.example/"},
+      {"0.13.0", "/a b"},
+      {"0.13.0", "/a\x01"
+                 "b"},
+      {"0.13.0", "@evil.example/x"},
+      {"0.13.0", "/x@evil.example"},
+      {"0.13.0", "/x:8080"},
+      {"0.13.0", "/%2e%2e"},
+      {"0.13.0", "/\xC3\xA9"},
+      {"0.13.0", ""},
+      {std::string(60'000, '9'), "/skelvane"},
+      {"0.13.0\xFF", "/skelvane"},
+      {"0.13.0 <b>", "/skelvane"},
   };
   UpdatePillControl& pill = AttachPill();
   for (const auto& [version, page] : refused)
@@ -372,7 +381,9 @@ TEST(UpdatePillLabel, IsTheVersionAndAvailableCutLongVersionsAtACharacter)
   EXPECT_EQ(UpdatePillLabel(std::string(64, 'x')), std::string(64, 'x') + " AVAILABLE");
   EXPECT_EQ(UpdatePillLabel(std::string(70'000, 'x')), std::string(64, 'x') + " AVAILABLE");
   // A two-byte character across the cut is left out whole.
-  EXPECT_EQ(UpdatePillLabel(std::string(63, 'x') + "\xC3\xA9" "yy"), std::string(63, 'x') + " AVAILABLE");
+  EXPECT_EQ(UpdatePillLabel(std::string(63, 'x') + "\xC3\xA9"
+                                                   "yy"),
+            std::string(63, 'x') + " AVAILABLE");
   // Invalid bytes pass through (the drawing replaces them); the cut steps back at most three bytes.
   EXPECT_EQ(UpdatePillLabel(std::string(70, '\xBF')), std::string(61, '\xBF') + " AVAILABLE");
 }
@@ -384,8 +395,8 @@ TEST(IsReleasePageUrl, OnlyPagesOnTheMakersSite)
   EXPECT_TRUE(IsReleasePageUrl(base + "/skelvane#download"));
   for (const std::string& url :
        {base, base + "//evil.example", base + "@evil.example/", base + ".evil.example/", base + "/a b",
-        base + "/a\n", base + "/?q", std::string("http") + base.substr(5) + "/x", std::string("https://evil.example/"),
-        base + "/" + std::string(100, 'a'), std::string()})
+        base + "/a\n", base + "/?q", std::string("http") + base.substr(5) + "/x",
+        std::string("https://evil.example/"), base + "/" + std::string(100, 'a'), std::string()})
     EXPECT_FALSE(IsReleasePageUrl(url)) << url;
 }
 
@@ -396,8 +407,12 @@ TEST(UpdatePillPicture, DrawsAtScalesOneAndTwo)
   ScopedEnv noOverride{kFeedUrlVariable, std::nullopt};
   for (float scale : {1.f, 2.f})
   {
-    UpdateCheckConfig config{"skelvane", "0.12.11", folder / "Shared", "https://feed.example.invalid/updates.json",
-                             [] { return kStart; }, [](const std::string&) {
+    UpdateCheckConfig config{"skelvane",
+                             "0.12.11",
+                             folder / "Shared",
+                             "https://feed.example.invalid/updates.json",
+                             [] { return kStart; },
+                             [](const std::string&) {
                                return HttpResult{200, Feed("0.13.0", "/skelvane")};
                              },
                              {}};
@@ -408,8 +423,9 @@ TEST(UpdatePillPicture, DrawsAtScalesOneAndTwo)
     IGraphics ui(delegate, 720, 120, 60, scale);
     LoadRoboto(ui);
     ui.AttachPanelBackground(IColor(255, 10, 10, 10));
-    ui.AttachControl(new ITextControl(IRECT(28, 48, 560, 82), "SKELVANE",
-                                      IText(25, IColor(255, 250, 250, 250), "RobotoCondensed-Bold", EAlign::Near)));
+    ui.AttachControl(
+        new ITextControl(IRECT(28, 48, 560, 82), "SKELVANE",
+                         IText(25, IColor(255, 250, 250, 250), "RobotoCondensed-Bold", EAlign::Near)));
     auto* pill = new UpdatePillControl(kBounds, Style(), &check, nullptr);
     ui.AttachControl(pill);
     auto* hovered = new UpdatePillControl(IRECT(420, 85, 580, 115), Style(), &check, nullptr);
