@@ -14,6 +14,7 @@
 #include "SkelvaneIds.h"
 #include "SkelvaneResources.h"
 #include "SwapOrderControl.h"
+#include "UpdatePillControl.h"
 #include "ValueEntryControl.h"
 
 namespace skelvane
@@ -36,6 +37,9 @@ constexpr IColor kPrimaryText(255, 250, 250, 250);
 constexpr IColor kSecondaryText(107, 250, 250, 250);
 constexpr IColor kTertiaryText(77, 250, 250, 250);
 constexpr IColor kSeparatorText(51, 250, 250, 250);
+constexpr IColor kUpdatePillFill(255, 252, 120, 92);
+constexpr IColor kUpdatePillHoverFill(255, 253, 146, 124);
+constexpr IColor kUpdatePillText(255, 10, 10, 10);
 
 struct Styles
 {
@@ -108,6 +112,7 @@ BlockPlaces PlacesFor(int order)
 // The parameters of the left block by model.
 struct LeftBlock
 {
+  const char* name;
   int ratio, drive, attack, release;
   std::vector<RatioButton> buttons;
 };
@@ -115,7 +120,8 @@ struct LeftBlock
 LeftBlock LeftBlockFor(int leftModel)
 {
   if (leftModel == kLeftModelHmDs)
-    return {kHmDsRatio,
+    return {"RA-DE",
+            kHmDsRatio,
             kHmDsDrive,
             kHmDsAttack,
             kHmDsRelease,
@@ -124,11 +130,10 @@ LeftBlock LeftBlockFor(int leftModel)
              {"6", 44.f, kHmDsRatio6},
              {"10", 44.f, kHmDsRatio10},
              {"NUKE", 44.f, kHmDsRatioNuke}}};
-  return {kRatio,
-          kDrive,
-          kAttack,
-          kRelease,
+  // clang-format off
+  return {"DI-76", kRatio, kDrive, kAttack, kRelease,
           {{"4", 44.f, -1}, {"8", 44.f, -1}, {"12", 44.f, -1}, {"20", 44.f, -1}, {"ALL", 44.f, -1}}};
+  // clang-format on
 }
 
 int ParamInt(const IGraphics& g, int param)
@@ -216,18 +221,22 @@ LaidOutBlocks Layout::Run()
 void Layout::AttachHeader()
 {
   g.AttachControl(new IPanelControl(IRECT(14, 96, 706, 456), kCardColor));
-  g.AttachControl(new ITextControl(IRECT(28, 48, 560, 82),
-                                   in.title.empty() ? kProductTitle : in.title.c_str(), s.title,
+  g.AttachControl(new ITextControl(kTitleRect, in.title.empty() ? kProductTitle : in.title.c_str(), s.title,
                                    DEFAULT_BGCOLOR),
                   kCtrlTagTitle);
   g.AttachControl(new PillToggleControl(IRECT(590, 47, 696, 77), kBypass, "ACTIVE", "BYPASSED", s.button, 1.f,
                                         accent, true));
-  // The update pill of row 5 is made here, before the menu: the menu's last two hooks are bound to it.
+  // The update pill (row 5) is made here, before the menu whose last two hooks it serves.
+  auto* pill = new hollowmere::controls::UpdatePillControl(
+      IRECT(420, 47, 580, 77), {kUpdatePillFill, kUpdatePillHoverFill, kUpdatePillText, s.button},
+      in.updateCheck, in.onUpdatePillRectChanged);
   SettingsMenuCallbacks settings = in.settings;
+  settings.appendUpdateItems = [pill](IPopupMenu& menu) { pill->AddUpdateMenuItems(menu); };
+  settings.onUpdateItem = [pill](int index) { pill->OnUpdateMenuSelection(index); };
   [[maybe_unused]] auto* menu = static_cast<SettingsMenuControl*>(
       g.AttachControl(new SettingsMenuControl(std::move(settings), in.versionText)));
-  // Row 5: the update pill is attached here.
-  // Row 6: the preset bar, whose settings action is OpenSettingsMenuAction(menu).
+  g.AttachControl(pill);
+  // Row 6: the preset bar, with OpenSettingsMenuAction(menu).
 }
 
 // Rows 7 to 10: the input column.

@@ -2,10 +2,12 @@
 // The editor's layout: every control of the 720 x 508 design, in the order of attachment, with its
 // rectangle, looks, parameter, tag and group. It runs on an editor without controls, when the editor
 // opens and after every rebuild, and takes what it needs of the plug-in from LayoutInputs. [ui-thread]
+#include <functional>
 #include <string>
 
 #include "IGraphics.h"
 #include "SettingsMenuControl.h"
+#include "UpdateCheck.h"
 
 namespace skelvane
 {
@@ -16,7 +18,12 @@ struct LayoutInputs
   std::string title;               // the title last shown; empty: "SKELVANE"
   SettingsMenuCallbacks settings;  // appendUpdateItems and onUpdateItem are bound to the update pill
   const char* versionText = "";    // a constant: the settings menu keeps the pointer
+  hollowmere::updates::UpdateCheck* updateCheck = nullptr; // the pill's; not owned, outlives the editor
+  std::function<void(const iplug::igraphics::IRECT&)> onUpdatePillRectChanged;
 };
+
+// The title's rectangle while no update pill is shown.
+inline constexpr iplug::igraphics::IRECT kTitleRect(28, 48, 560, 82);
 
 // The Order and Left Model values (truncated) that the layout was built for.
 struct LaidOutBlocks

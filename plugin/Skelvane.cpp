@@ -16,7 +16,8 @@ Skelvane::Skelvane(const iplug::InstanceInfo& info) : iplug::IPlugVST3(MakeConfi
 
 Skelvane::~Skelvane()
 {
-  // The editor and the idle tick use the members below: stop them before the members go.
+  // The editor and the idle tick use the members below (the update pill keeps a plain pointer to the
+  // update check): stop them before the members go.
   CloseUI();
   StopIdleTick();
   // Then the members go in reverse: this object's share of the update check, and the worker, whose stop

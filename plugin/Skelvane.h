@@ -90,6 +90,9 @@ public:
   iplug::igraphics::IColor GetAccentColor(int alpha) const;
   // The host track's colour as 0xRRGGBB (REAPER's custom colour, else the VST3 channel colour).
   std::optional<int> HostTrackColor() const;
+  // The update pill's rectangle changed (empty: hidden): the title ends 10 units left of the pill, or at
+  // its full width while no pill is shown.
+  void OnUpdatePillRectChanged(const iplug::igraphics::IRECT& pillRect);
   // A rebuild of the editor is due at the next idle tick.
   bool IsEditorRebuildPending() const { return mRebuildEditor.load(); }
   // [ui-thread] The settings menu's auto-gain hooks: the Auto Gain parameter, changed as one host edit.
@@ -143,7 +146,7 @@ private:
   std::optional<std::string> mPendingPresetSave;
   int mSavedEditorWidth = 0;
   int mSavedEditorHeight = 0;
-  hollowmere::updates::UpdateWorker mUpdateWorker;
+  hollowmere::updates::UpdateWorker mUpdateWorker{hollowmere::updates::ScheduleFromEnvironment()};
   OutputGuard mOutputGuard;
   std::shared_ptr<hollowmere::updates::UpdateCheck> mUpdateCheck;
   std::atomic<int> mThemeIndex{0};

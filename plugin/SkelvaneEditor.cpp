@@ -17,6 +17,7 @@ using iplug::igraphics::IRECT;
 
 namespace
 {
+constexpr float kTitleGapBeforePill = 10.f;
 // Window scales beyond this are not sizes at all (and must not overflow the rounding).
 constexpr float kLargestWindowScale = 100.f;
 } // namespace
@@ -41,6 +42,8 @@ void Skelvane::LayoutEditorCallback(IGraphics* ui)
   in.settings.getAutoGain = [this] { return IsAutoGainOn(); };
   in.settings.setAutoGain = [this](bool on) { SetAutoGain(on); };
   in.versionText = kVersionText;
+  in.updateCheck = mUpdateCheck.get(); // released only after the editor has closed (see ~Skelvane)
+  in.onUpdatePillRectChanged = [this](const IRECT& pillRect) { OnUpdatePillRectChanged(pillRect); };
   const LaidOutBlocks laidOut = LayoutEditor(*ui, in);
   mLaidOutOrder = laidOut.order;
   mLaidOutLeftModel = laidOut.leftModel;
@@ -57,6 +60,17 @@ void Skelvane::SetAutoGain(bool on)
   BeginInformHostOfParamChangeFromUI(kAutoGain);
   SendParameterValueFromUI(kAutoGain, on ? 1. : 0.);
   EndInformHostOfParamChangeFromUI(kAutoGain);
+}
+
+void Skelvane::OnUpdatePillRectChanged(const IRECT& pillRect)
+{
+  IGraphics* ui = GetUI();
+  iplug::igraphics::IControl* title = ui ? ui->GetControlWithTag(kCtrlTagTitle) : nullptr;
+  if (!title)
+    return;
+  const float right = pillRect.Empty() ? kTitleRect.R : pillRect.L - kTitleGapBeforePill;
+  title->SetTargetAndDrawRECTs(IRECT(kTitleRect.L, kTitleRect.T, right, kTitleRect.B));
+  ui->SetAllControlsDirty();
 }
 
 float Skelvane::PlatformScale() const

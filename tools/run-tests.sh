@@ -6,11 +6,12 @@ tools/deps.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELVANE_BUILD_TESTS=ON -DSKELVANE_BUILD_BENCH=ON
 cmake --build build-test -j"$(nproc)"
 # The editor's window tests again under AddressSanitizer and UBSan (opening and closing, input, the laid-out
-# editor with its rebuilds while a menu or an entry is open).
+# editor with its rebuilds while a menu or an entry is open, what the controls may still use while the
+# plug-in goes).
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELVANE_SANITIZE=ON -DSKELVANE_BUILD_TESTS=ON \
   -DSKELVANE_BUILD_BENCH=OFF
 cmake --build build-asan -j"$(nproc)" --target linux_editor_view_tests linux_editor_input_tests \
-  linux_editor_layout_tests editor_layout_tests
+  linux_editor_layout_tests editor_layout_tests editor_plugin_tests
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 91 120); do
@@ -25,7 +26,7 @@ fi
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 for t in linux/linux_editor_view_tests linux/linux_editor_input_tests linux/linux_editor_layout_tests \
-  editor/editor_layout_tests; do
+  editor/editor_layout_tests editor/editor_plugin_tests; do
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=tests/linux/lsan.supp \
     build-asan/tests/$t --gtest_brief=1
 done

@@ -135,6 +135,17 @@ bool IsAllowedFeedOverride(const std::string& url)
   return IsLoopbackHttp(url);
 }
 
+bool IsLoopbackHttpUrl(const std::string& url)
+{
+  return IsLoopbackHttp(url);
+}
+
+bool IsReleasePageUrl(const std::string& url)
+{
+  const std::string_view base = kMakerSiteBase;
+  return std::string_view(url).starts_with(base) && IsSitePath(url.substr(base.size()));
+}
+
 HttpResult DefaultHttpGet(const std::string& url, const std::atomic<bool>* cancel)
 {
   HttpGetOptions options;

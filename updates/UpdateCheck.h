@@ -72,6 +72,13 @@ std::optional<VersionTriple> ParseVersion(const std::string& text);
 // printable ASCII only. Anything else (other schemes, other plain-http hosts) is refused.
 bool IsAllowedFeedOverride(const std::string& url);
 
+// An http address on 127.0.0.1 (optionally with a port), as tests serve the feed.
+bool IsLoopbackHttpUrl(const std::string& url);
+
+// An address that FindUpdate can publish: kMakerSiteBase followed by a page path on the maker's site
+// (see FindUpdate). The update pill opens nothing else.
+bool IsReleasePageUrl(const std::string& url);
+
 // One GET with kRequestTimeoutSeconds per phase; ends early with status 0 once *cancel turns true.
 HttpResult DefaultHttpGet(const std::string& url, const std::atomic<bool>* cancel = nullptr);
 bool AlwaysAllowChecks();

@@ -1,5 +1,8 @@
 #include "UpdateWorker.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <random>
 
 #include "UpdateCheck.h"
@@ -23,7 +26,37 @@ std::chrono::milliseconds DrawJitter(std::chrono::milliseconds limit)
   std::mt19937 random(seed);
   return std::chrono::milliseconds(std::uniform_int_distribution<long long>(0, limit.count())(random));
 }
+// Whole milliseconds from 0 to limit, nothing else.
+std::optional<std::chrono::milliseconds> ParseMilliseconds(const char* text, std::chrono::milliseconds limit)
+{
+  if (!text || !*text || std::strlen(text) > 6)
+    return std::nullopt;
+  long long value = 0;
+  for (const char* p = text; *p; ++p)
+  {
+    if (*p < '0' || *p > '9')
+      return std::nullopt;
+    value = value * 10 + (*p - '0');
+  }
+  if (value > limit.count())
+    return std::nullopt;
+  return std::chrono::milliseconds(value);
+}
 } // namespace
+
+UpdateSchedule ScheduleFromEnvironment()
+{
+  UpdateSchedule schedule;
+  const char* feed = std::getenv(kFeedUrlVariable);
+  if (!feed || !IsLoopbackHttpUrl(feed))
+    return schedule;
+  if (const auto delay = ParseMilliseconds(std::getenv(kFirstRunDelayVariable), kFirstRunDelay + kFirstRunJitter))
+  {
+    schedule.firstRunDelay = *delay;
+    schedule.firstRunJitter = std::chrono::milliseconds(0);
+  }
+  return schedule;
+}
 
 UpdateWorker::UpdateWorker(UpdateSchedule schedule) : mSchedule(schedule) {}
 

@@ -27,6 +27,15 @@ struct UpdateSchedule
   std::chrono::milliseconds wakeInterval = kWakeInterval;
 };
 
+// The environment variable with which a test that serves the feed on 127.0.0.1 sets the wait before the
+// first run, in milliseconds (0 to kFirstRunDelay + kFirstRunJitter).
+inline constexpr const char* kFirstRunDelayVariable = "HOLLOWMERE_UPDATES_FIRST_RUN_MS";
+
+// A plug-in object's schedule: the constants above. Only while HOLLOWMERE_UPDATES_URL points at an
+// http address on 127.0.0.1 (a test's own feed) does a valid kFirstRunDelayVariable replace the wait
+// before the first run (without jitter); anything else leaves the users' schedule.
+UpdateSchedule ScheduleFromEnvironment();
+
 class UpdateWorker
 {
 public:

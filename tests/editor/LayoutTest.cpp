@@ -20,6 +20,7 @@
 #include "SettingsMenuControl.h"
 #include "SkelvaneLayout.h"
 #include "SwapOrderControl.h"
+#include "UpdatePillControl.h"
 #include "ValueEntryControl.h"
 
 namespace
@@ -33,6 +34,7 @@ enum class Kind
   Text,
   Pill,
   Menu,
+  UpdatePill,
   LevelMeter,
   Knob,
   ValueBox,
@@ -73,6 +75,8 @@ Kind KindOf(IControl* c)
     return Kind::Logo;
   if (dynamic_cast<CornerScaleControl*>(c))
     return Kind::Grip;
+  if (dynamic_cast<hollowmere::controls::UpdatePillControl*>(c))
+    return Kind::UpdatePill;
   return Kind::Other;
 }
 
@@ -111,6 +115,7 @@ std::vector<Row> ExpectedRows(int order, int leftModel)
   add(Kind::Text, IRECT(28, 48, 560, 82), -1, kCtrlTagTitle, "", "SKELVANE");       // 2
   add(Kind::Pill, IRECT(590, 47, 696, 77), kBypass);                                // 3
   add(Kind::Menu, IRECT());                                                         // 4
+  add(Kind::UpdatePill, IRECT(420, 47, 580, 77));                                   // 5
   label(62, 78, "IN");                                                              // 7
   add(Kind::LevelMeter, IRECT(22, 132, 82, 328), -1, kCtrlTagInputMeter);           // 8
   knob(kInput, 62, 340, 52, 372, "INPUT");                                          // 9

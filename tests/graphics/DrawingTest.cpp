@@ -175,6 +175,31 @@ TEST(Text, InvalidUtf8IsDrawnWithReplacementsAndBreaksNothing)
   EXPECT_GT(g.MeasureText(IText(14.f), "\xFF\xFE", r), 0.f);
 }
 
+// A clip limits only the control that set it: a very long text stays inside its box, and the next
+// control draws unclipped.
+TEST(Drawing, ClipToRectLimitsTheRestOfOneControlsDrawing)
+{
+  TestDelegate dlg;
+  IGraphics g(dlg, 200, 60, 60, 2.f);
+  LoadRoboto(g);
+  g.AttachPanelBackground(kBg);
+  const std::string longText(20'000, 'W');
+  g.AttachControl(new DrawFn(IRECT(80, 0, 120, 30), [&longText](IGraphics& g, const IRECT& r) {
+    g.ClipToRect(r);
+    g.FillRect(IColor(255, 200, 0, 0), IRECT(0, 0, 200, 30));
+    g.DrawText(IText(14.f, COLOR_WHITE), longText.c_str(), r);
+  }));
+  g.AttachControl(new DrawFn(IRECT(0, 40, 200, 60), [](IGraphics& g, const IRECT& r) {
+    g.FillRect(IColor(255, 0, 200, 0), r);
+  }));
+  ASSERT_TRUE(g.DrawFrame());
+  EXPECT_TRUE(Near(PixelAt(g, 79, 15), kBg));
+  EXPECT_TRUE(Near(PixelAt(g, 120.5f, 15), kBg));
+  EXPECT_TRUE(Near(PixelAt(g, 80.5f, 2), IColor(255, 200, 0, 0)));
+  EXPECT_TRUE(Near(PixelAt(g, 5, 50), IColor(255, 0, 200, 0)));
+  EXPECT_TRUE(Near(PixelAt(g, 195, 50), IColor(255, 0, 200, 0)));
+}
+
 TEST(Text, UnknownFontFallsBackToTheFirstFontLoaded)
 {
   TestDelegate dlg;

@@ -110,3 +110,42 @@ TEST(UpdateWorker, StopDuringARequestCancelsIt)
   EXPECT_TRUE(watch.expired());
 }
 } // namespace
+
+namespace
+{
+// Only a test's own feed on 127.0.0.1 lets the environment shorten the first wait.
+TEST(UpdateSchedule, TheFirstWaitChangesOnlyBesideALoopbackFeed)
+{
+  struct Case
+  {
+    std::optional<std::string> feed, delay;
+    std::optional<long long> expectedMs; // nullopt: the users' schedule
+  } cases[] = {
+    {std::nullopt, std::nullopt, std::nullopt},
+    {std::nullopt, "200", std::nullopt},
+    {"https://127.0.0.1/updates.json", "200", std::nullopt},
+    {"http://127.0.0.10/updates.json", "200", std::nullopt},
+    {"http://127.0.0.1.example/updates.json", "200", std::nullopt},
+    {"http://127.0.0.1:8080/updates.json", std::nullopt, std::nullopt},
+    {"http://127.0.0.1:8080/updates.json", "200", 200},
+    {"http://127.0.0.1/updates.json", "0", 0},
+    {"http://127.0.0.1/updates.json", "10000", 10000},
+    {"http://127.0.0.1/updates.json", "10001", std::nullopt},
+    {"http://127.0.0.1/updates.json", "-5", std::nullopt},
+    {"http://127.0.0.1/updates.json", "2s", std::nullopt},
+    {"http://127.0.0.1/updates.json", "", std::nullopt},
+    {"http://127.0.0.1/updates.json", "99999999999999999999", std::nullopt},
+  };
+  for (const Case& c : cases)
+  {
+    ScopedEnv feed(kFeedUrlVariable, c.feed);
+    ScopedEnv delay(kFirstRunDelayVariable, c.delay);
+    const UpdateSchedule schedule = ScheduleFromEnvironment();
+    SCOPED_TRACE(c.feed.value_or("(unset)") + " " + c.delay.value_or("(unset)"));
+    EXPECT_EQ(schedule.firstRunDelay.count(), c.expectedMs.value_or(kFirstRunDelay.count()));
+    EXPECT_EQ(schedule.firstRunJitter.count(), c.expectedMs ? 0 : kFirstRunJitter.count());
+    EXPECT_EQ(schedule.runInterval, kRunInterval);
+    EXPECT_EQ(schedule.wakeInterval, kWakeInterval);
+  }
+}
+} // namespace

@@ -5,8 +5,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -65,21 +63,6 @@ void ReleaseFaceData(void* p)
   }
   delete data;
 }
-// Cairo keeps faces in its process-wide caches and releases them later, through ReleaseFaceData: code of
-// this module. Once a face exists the module must stay mapped, also after a host unloads it (a plug-in
-// loaded with dlopen would otherwise be called back at an address that is gone).
-void KeepThisModuleLoaded()
-{
-  static std::once_flag once;
-  std::call_once(once,
-                 []
-                 {
-                   Dl_info info{};
-                   if (dladdr(reinterpret_cast<void*>(&ReleaseFaceData), &info) && info.dli_fname)
-                     dlopen(info.dli_fname,
-                            RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE); // the handle is kept for good
-                 });
-}
 } // namespace
 
 FontCache::FontCache() : mLibrary(SharedLibrary())
@@ -118,7 +101,6 @@ bool FontCache::Load(const std::string& id, const void* bytes, size_t size)
                            &data->face) != 0)
       return false;
   }
-  KeepThisModuleLoaded();
   cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(data->face, FT_LOAD_NO_HINTING);
   if (cairo_font_face_set_user_data(face, &kFaceDataKey, data.get(), ReleaseFaceData) != CAIRO_STATUS_SUCCESS)
   {
