@@ -44,16 +44,12 @@ std::vector<double> Skelvane::GetParamValues() const
   return values;
 }
 
-std::string Skelvane::GetPresetName() const
-{
-  std::lock_guard lock(mPresetMutex);
-  return mPresetName;
-}
-
 void Skelvane::OnIdle()
 {
   mInputMeterSender.TransmitData(*this);
   mOutputMeterSender.TransmitData(*this);
+  RunPendingPresetSave();
+  UpdatePresetModifiedMark();
 }
 
 void Skelvane::OnParamChangeUI(int paramIdx, iplug::EParamSource)
