@@ -329,7 +329,7 @@ const std::string& PresetBarControl::FitName(IGraphics& g, const IText& style, c
 
 void PresetBarControl::DrawName(IGraphics& g, const IRECT& field, float margin, const std::string& name)
 {
-  const IRECT box = field.GetPadded(-margin, 0.f, -margin, 0.f);
+  const IRECT box(field.L + margin, field.T, field.R - margin, field.B);
   const IText style = mStyle.textStyle.WithAlign(EAlign::Center).WithFGColor(name.empty() ? mStyle.dimText : mStyle.text);
   if (name.empty())
   {
