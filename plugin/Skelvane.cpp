@@ -11,7 +11,7 @@ Skelvane::Skelvane(const iplug::InstanceInfo& info) : iplug::IPlugVST3(MakeConfi
   mThemeIndex.store(kDefaultTheme);
   StartUpdateCheck();
   mMakeGraphicsFunc = [this] { return MakeEditorGraphics(); };
-  mLayoutFunc = [this](iplug::igraphics::IGraphics* ui) { LayoutEditor(ui); };
+  mLayoutFunc = [this](iplug::igraphics::IGraphics* ui) { LayoutEditorCallback(ui); };
 }
 
 Skelvane::~Skelvane()
@@ -42,23 +42,5 @@ std::vector<double> Skelvane::GetParamValues() const
   for (int i = 0; i < NParams(); ++i)
     values.push_back(GetParam(i)->Value());
   return values;
-}
-
-void Skelvane::OnIdle()
-{
-  mInputMeterSender.TransmitData(*this);
-  mOutputMeterSender.TransmitData(*this);
-  RunPendingPresetSave();
-  UpdatePresetModifiedMark();
-}
-
-void Skelvane::OnParamChangeUI(int paramIdx, iplug::EParamSource)
-{
-  const iplug::IParam* param = GetParam(paramIdx);
-  if (!param)
-    return;
-  if ((paramIdx == kOrder && param->Int() != mLaidOutOrder) ||
-      (paramIdx == kLeftModel && param->Int() != mLaidOutLeftModel))
-    mRebuildEditor.store(true);
 }
 } // namespace skelvane

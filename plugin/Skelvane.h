@@ -2,6 +2,8 @@
 // The plug-in: two compressor slots in series with auto gain, mix and meters, on the framework's
 // VST3 base. One object per insert.
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,6 +91,16 @@ public:
   std::optional<int> HostTrackColor() const;
   // A rebuild of the editor is due at the next idle tick.
   bool IsEditorRebuildPending() const { return mRebuildEditor.load(); }
+  // The settings menu's auto-gain hooks: the Auto Gain parameter, changed as one host edit.
+  bool IsAutoGainOn() const;
+  void SetAutoGain(bool on);
+  // The title last shown and the status line last sent (the idle tick keeps both).
+  const char* GetTrackTitle() const { return mTrackTitle.Get(); }
+  const std::string& GetStatusText() const { return mStatusText; }
+
+  // The steady clock of the gain-reduction meters' ballistics (tests drive their own).
+  using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
+  void SetSteadyClock(SteadyNow now) { mSteadyNow = std::move(now); }
 
   // Presets (SkelvanePresets.cpp). [ui-thread] Failures are shown in a message box over the open editor
   // (nothing without one); nothing throws.
@@ -124,8 +136,16 @@ private:
   void InitParams();
   void ApplyStateSize(int width, int height);
   std::pair<int, int> LogicalEditorSize() const;
-  // The controls of the editor (mLayoutFunc).
-  void LayoutEditor(iplug::igraphics::IGraphics* ui);
+  // The controls of the editor (mLayoutFunc): the layout with what it takes from this object.
+  void LayoutEditorCallback(iplug::igraphics::IGraphics* ui);
+  // The idle tick's steps (SkelvaneIdle.cpp).
+  void TransmitMeters();
+  void FollowTrackColor();
+  void RebuildEditorIfAsked();
+  std::string HostTrackTitle() const;
+  void UpdateTitle();
+  void MoveGainReductionMeters(iplug::igraphics::IGraphics& ui);
+  void UpdateStatusLine(iplug::igraphics::IGraphics& ui);
   // The platform window scale the size policy uses.
   float PlatformScale() const;
   void PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared);
@@ -161,6 +181,7 @@ private:
   int mTrackColor = -1;
   WDL_String mTrackTitle;
   std::string mStatusText;
+  SteadyNow mSteadyNow = [] { return std::chrono::steady_clock::now(); };
   Steinberg::IReaperHostApplication* mReaperHost = nullptr;
   GetSetMediaTrackInfo_StringFunc mGetSetMediaTrackInfo_String = nullptr;
   GetMediaTrackInfo_ValueFunc mGetMediaTrackInfo_Value = nullptr;

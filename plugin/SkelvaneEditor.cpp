@@ -1,12 +1,13 @@
-// The editor window: its graphics, the size policy, window scales, colour themes and the accent.
+// The editor window: its graphics, the layout's inputs, the size policy, window scales, colour themes,
+// the accent and the settings menu's auto gain.
 #include <algorithm>
 #include <cmath>
 
 #include "ColorThemes.h"
-#include "CornerScaleControl.h"
 #include "EditorSize.h"
 #include "IGraphics.h"
 #include "Skelvane.h"
+#include "SkelvaneLayout.h"
 
 namespace skelvane
 {
@@ -16,8 +17,6 @@ using iplug::igraphics::IRECT;
 
 namespace
 {
-constexpr IColor kBackgroundColor(255, 10, 10, 10);
-constexpr IRECT kGripRect(706, 494, 718, 506);
 // Window scales beyond this are not sizes at all (and must not overflow the rounding).
 constexpr float kLargestWindowScale = 100.f;
 } // namespace
@@ -30,12 +29,32 @@ IGraphics* Skelvane::MakeEditorGraphics()
   return new IGraphics(*this, kDesignWidth, kDesignHeight, kEditorFps, scale);
 }
 
-void Skelvane::LayoutEditor(IGraphics* ui)
+void Skelvane::LayoutEditorCallback(IGraphics* ui)
 {
-  ui->SetLayoutOnResize(false);
-  ui->AttachPanelBackground(kBackgroundColor);
-  ui->EnableMouseOver(true);
-  ui->AttachControl(new CornerScaleControl(kGripRect));
+  LayoutInputs in;
+  in.accent = GetAccentColor(255);
+  in.title = mTrackTitle.Get();
+  in.settings.getWindowScale = [this] { return CurrentWindowScale(); };
+  in.settings.setWindowScale = [this](float scale) { SetWindowScale(scale); };
+  in.settings.getThemeIndex = [this] { return mThemeIndex.load(); };
+  in.settings.setThemeIndex = [this](int index) { SelectTheme(index); };
+  in.settings.getAutoGain = [this] { return IsAutoGainOn(); };
+  in.settings.setAutoGain = [this](bool on) { SetAutoGain(on); };
+  in.versionText = kVersionText;
+  in.presetBar = MakePresetBarCallbacks();
+  const LaidOutBlocks laidOut = LayoutEditor(*ui, in);
+  mLaidOutOrder = laidOut.order;
+  mLaidOutLeftModel = laidOut.leftModel;
+  mStatusText.clear(); // the next tick fills the new status line
+}
+
+bool Skelvane::IsAutoGainOn() const { return GetParam(kAutoGain)->Value() >= 0.5; }
+
+void Skelvane::SetAutoGain(bool on)
+{
+  BeginInformHostOfParamChangeFromUI(kAutoGain);
+  SendParameterValueFromUI(kAutoGain, on ? 1. : 0.);
+  EndInformHostOfParamChangeFromUI(kAutoGain);
 }
 
 float Skelvane::PlatformScale() const

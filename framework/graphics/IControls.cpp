@@ -36,6 +36,7 @@ void ITextControl::Draw(IGraphics& g)
 {
   if (!mBGColor.IsTransparent())
     g.FillRect(mBGColor, mRECT, &mBlend);
+  g.ClipToRect(mRECT); // a text longer than the control must not paint over its neighbours
   g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
 }
 

@@ -24,7 +24,7 @@ private:
   bool mDrawFrame;
 };
 
-// One line of text in its rectangle over an optional background colour. With setBoundsBasedOnStr the
+// One line of text in its rectangle (clipped to it) over an optional background colour. With setBoundsBasedOnStr the
 // rectangle shrinks to the measured text (when attached).
 class ITextControl : public IControl
 {

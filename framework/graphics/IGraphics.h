@@ -158,6 +158,8 @@ public:
   // an empty bounds R - L is the width. Usable at any time, not only inside Draw.
   float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
   void DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend = nullptr);
+  // Restricts the rest of the current control's Draw to bounds (undone when that Draw returns).
+  void ClipToRect(const IRECT& bounds);
 
   // ---- Resources ----
   // Registers a TrueType/OpenType font under fontID: from an embedded resource (IGraphicsResources.h)

@@ -82,6 +82,14 @@ void IGraphics::PushClip(const IRECT& r)
 
 void IGraphics::PopClip() { cairo_restore(mCtx); }
 
+void IGraphics::ClipToRect(const IRECT& r)
+{
+  if (!mCtx)
+    return;
+  cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
+  cairo_clip(mCtx);
+}
+
 void IGraphics::Fill(const IColor& color, const IBlend* blend)
 {
   SetSource(mCtx, color, blend);

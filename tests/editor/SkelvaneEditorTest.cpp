@@ -372,7 +372,7 @@ TEST_F(GripTest, DrawsTheLowerRightHalfInItsIdleAndHoverColours)
   mUI->DrawFrame();
   EXPECT_NEAR(mUI->GetPixel(716, 504).R, 44, 1);
   EXPECT_EQ(mUI->GetPixel(708, 496), IColor(255, 10, 10, 10)); // above the diagonal
-  EXPECT_EQ(mUI->GetPixel(300, 300), IColor(255, 10, 10, 10));
+  EXPECT_EQ(mUI->GetPixel(5, 300), IColor(255, 10, 10, 10));
   mUI->OnMouseOver(712.f, 500.f, IMouseMod());
   mUI->DrawFrame();
   EXPECT_NEAR(mUI->GetPixel(716, 504).R, 95, 1);

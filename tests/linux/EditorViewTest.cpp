@@ -42,6 +42,7 @@ vsthost::Surface OffScreenDrawing(int width, int height)
   if (width != 720 || height != 508)
     reference->OnParentWindowResize(width, height);
   IGraphics* ui = reference->GetUI();
+  reference->OnIdle(); // the window has had its ticks: the status line is filled
   ui->DrawFrame();
   vsthost::Surface copy(cairo_surface_reference(ui->GetSurface()));
   reference->CloseUI();
@@ -151,7 +152,8 @@ TEST_F(EditorView, ScreenshotMatchesTheOffScreenDrawing)
   KeepScreenshot(shot.get(), "editor-720x508.png");
   vsthost::Surface reference = OffScreenDrawing(720, 508);
   EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), 720, 508), 0);
-  EXPECT_EQ(vsthost::PixelAt(shot.get(), 300, 300), 0x0A0A0Au); // the background
+  EXPECT_EQ(vsthost::PixelAt(shot.get(), 5, 300), 0x0A0A0Au);   // the background
+  EXPECT_EQ(vsthost::PixelAt(shot.get(), 20, 440), 0x141414u);  // the card
 }
 
 TEST_F(EditorView, HostResizePassesThePolicyAndRedraws)
