@@ -247,6 +247,64 @@ TEST_F(PresetTest, HugeFilesAndNonPresetsAreNeitherListedNorRead)
   EXPECT_FALSE(ReadPresetFile(kPresetFormat, Folder() / "LinkToFifo.svpreset", record, error));
 }
 
+// Every entry of a folder with its type and, for files, its bytes.
+std::map<std::string, std::string> FolderContents(const fs::path& folder)
+{
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : fs::directory_iterator(folder))
+  {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink())
+      contents[name] = "link to " + fs::read_symlink(entry.path()).string();
+    else if (entry.is_regular_file())
+      contents[name] = ReadText(entry.path());
+    else
+      contents[name] = entry.is_directory() ? "folder" : "other";
+  }
+  return contents;
+}
+
+TEST_F(PresetTest, ACrowdedFolderChangesOnlyWhatIsChosen)
+{
+  OpenEditor();
+  for (int i = 0; i < 300; ++i)
+    PlaceState("Preset " + std::to_string(100 + i), CurrentState());
+  WriteText(Folder() / "Huge.svpreset", std::string(8 << 20, 'x'));
+  WriteText(Folder() / "Text.svpreset", "Skelvane preset 2\nname=Text\n");
+  fs::create_directories(Folder() / "Sub.svpreset");
+  ASSERT_EQ(mkfifo((Folder() / "Fifo.svpreset").c_str(), 0600), 0);
+  fs::create_symlink(Folder() / "Fifo.svpreset", Folder() / "Piped.svpreset");
+  // A preset that lives outside the folder, reached through a link with a preset's name.
+  const fs::path outside = mHome.Path() / "outside";
+  PlaceState("Linked", CurrentState());
+  fs::create_directories(outside);
+  fs::rename(Folder() / "Linked.svpreset", outside / "Linked.svpreset");
+  fs::create_symlink(outside / "Linked.svpreset", Folder() / "Linked.svpreset");
+  const std::string outsideText = ReadText(outside / "Linked.svpreset");
+
+  std::map<std::string, std::string> before = FolderContents(Folder());
+  const std::vector<std::string> names = UserPresetNames();
+  ASSERT_EQ(names.size(), 301u);
+  EXPECT_EQ(names.front(), "Linked");
+  const hollowmere::controls::PresetBarCallbacks hooks = mPlugin->MakePresetBarCallbacks();
+  hooks.onLoadUserPreset("Preset 399");
+  EXPECT_EQ(mPlugin->CurrentPresetName(), "Preset 399");
+
+  // Saving under a FIFO's name writes beside it; deleting the link removes the link only.
+  hooks.onSavePresetAs("Fifo");
+  EXPECT_EQ(Box(), "");
+  hooks.onDeletePreset("Linked");
+  hooks.onDeletePreset("Preset 250");
+  std::map<std::string, std::string> after = FolderContents(Folder());
+  EXPECT_EQ(after.count("Fifo-1.svpreset"), 1u);
+  after.erase("Fifo-1.svpreset");
+  before.erase("Linked.svpreset");
+  before.erase("Preset 250.svpreset");
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(ReadText(outside / "Linked.svpreset"), outsideText);
+  EXPECT_EQ(UserPresetNames().size(), 300u);
+}
+
 TEST_F(PresetTest, SaveAsANewNameSavesAtOnceAndMakesItCurrent)
 {
   OpenEditor();
@@ -301,6 +359,8 @@ TEST_F(PresetTest, ReplacingAnotherPresetAsksAtTheNextTick)
   EXPECT_EQ(Box(), ""); // not yet
   Idle();
   EXPECT_EQ(Box(), "A preset named \"Other\" already exists. Replace it?");
+  mPlugin->GetUI()->DrawFrame();
+  EXPECT_TRUE(graphics_test::Snapshot(*mPlugin->GetUI(), "preset-replace-question"));
   Idle(); // a tick while the question is open runs nothing
   Answer(iplug::igraphics::kNO);
   EXPECT_EQ(Box(), "");
@@ -347,6 +407,8 @@ TEST_F(PresetTest, AFailedSaveKeepsTheCurrentPresetAndBringsTheMarkBack)
   WriteText(mHome.Path() / "Skelvane", "not a folder");
   mPlugin->SavePresetAs("New");
   EXPECT_EQ(Box(), "Could not save the preset: could not write " + (Folder() / "New.svpreset").string());
+  mPlugin->GetUI()->DrawFrame();
+  EXPECT_TRUE(graphics_test::Snapshot(*mPlugin->GetUI(), "preset-save-failed"));
   Answer(iplug::igraphics::kOK);
   EXPECT_EQ(mPlugin->CurrentPresetName(), "Kept");
   EXPECT_FALSE(mPlugin->CurrentPresetIsFactory());
