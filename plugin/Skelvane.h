@@ -103,7 +103,7 @@ public:
   void SetSteadyClock(SteadyNow now) { mSteadyNow = std::move(now); }
 
   // Presets (SkelvanePresets.cpp). [ui-thread] Failures are shown in a message box over the open editor
-  // (nothing without one); nothing throws.
+  // (nothing without one); the load, save and delete operations let no std::exception escape.
   // Applies the record's state and makes it the current preset; a state that cannot be read changes
   // nothing.
   void ApplyPreset(const PresetRecord& record, bool isFactory);

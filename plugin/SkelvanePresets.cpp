@@ -257,8 +257,8 @@ void Skelvane::WriteUserPreset(const std::string& name)
   try
   {
     ok = SerializeState(chunk) &&
-         WritePresetFile(kPresetFormat, PresetFolder(),
-                         name, std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size()), error);
+         WritePresetFile(kPresetFormat, PresetFolder(), name,
+                         std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size()), error);
   }
   catch (const std::exception& e)
   {
@@ -275,7 +275,8 @@ void Skelvane::WriteUserPreset(const std::string& name)
   mPresetSnapshot.clear();
   mPresetModified = false;
   mPresetSnapshotRequested.store(true);
-  ShowPresetMessage(kSaveTitle, kCouldNotSave + (error.empty() ? std::string("the state could not be taken") : error));
+  ShowPresetMessage(kSaveTitle,
+                    kCouldNotSave + (error.empty() ? std::string("the state could not be taken") : error));
 }
 
 void Skelvane::DeletePresetImpl(const PresetRecord& record)

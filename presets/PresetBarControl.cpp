@@ -69,8 +69,8 @@ float TextWidth(IGraphics& g, const IText& style, const std::string& text)
 
 PresetBarControl::PresetBarControl(const IRECT& bounds, PresetBarStyle style, PresetBarCallbacks callbacks,
                                    std::function<void(const IRECT&)> settingsAction)
-  : IControl(bounds), mStyle(std::move(style)), mCallbacks(std::move(callbacks)),
-    mSettingsAction(std::move(settingsAction))
+    : IControl(bounds), mStyle(std::move(style)), mCallbacks(std::move(callbacks)),
+      mSettingsAction(std::move(settingsAction))
 {
 }
 
@@ -167,8 +167,8 @@ void PresetBarControl::StepPreset(int direction)
 IPopupMenu::Item* PresetBarControl::MakePresetMenuItem(int index, const PresetListEntry& current) const
 {
   const PresetListEntry& entry = mMenuEntries[static_cast<size_t>(index)];
-  return new IPopupMenu::Item(entry.name.c_str(), entry == current ? IPopupMenu::kChecked : IPopupMenu::kNoFlags,
-                              index);
+  return new IPopupMenu::Item(entry.name.c_str(),
+                              entry == current ? IPopupMenu::kChecked : IPopupMenu::kNoFlags, index);
 }
 
 void PresetBarControl::OpenPresetMenu()
@@ -210,20 +210,29 @@ void PresetBarControl::PressZone(int zone, const std::string& name, bool canEdit
 {
   switch (zone)
   {
-  case kZonePrevious: StepPreset(-1); break;
-  case kZoneName: OpenPresetMenu(); break;
-  case kZoneNext: StepPreset(+1); break;
+  case kZonePrevious:
+    StepPreset(-1);
+    break;
+  case kZoneName:
+    OpenPresetMenu();
+    break;
+  case kZoneNext:
+    StepPreset(+1);
+    break;
   case kZoneSave:
     if (canEdit && mCallbacks.onSavePresetAs)
       mCallbacks.onSavePresetAs(name);
     SetDirty(false);
     break;
-  case kZoneSaveAs: BeginSaveAs(); break;
+  case kZoneSaveAs:
+    BeginSaveAs();
+    break;
   case kZoneSettings:
     if (mSettingsAction)
       mSettingsAction(GetZoneRects()[6]);
     break;
-  default: break;
+  default:
+    break;
   }
 }
 
@@ -304,7 +313,8 @@ void PresetBarControl::OnTextEntryCompletion(const char* str, int)
   SetDirty(false);
 }
 
-const std::string& PresetBarControl::FitName(IGraphics& g, const IText& style, const std::string& name, float width)
+const std::string& PresetBarControl::FitName(IGraphics& g, const IText& style, const std::string& name,
+                                             float width)
 {
   if (name == mFitText && std::abs(width - mFitWidth) < 0.5f)
     return mFitResult;
@@ -330,7 +340,8 @@ const std::string& PresetBarControl::FitName(IGraphics& g, const IText& style, c
 void PresetBarControl::DrawName(IGraphics& g, const IRECT& field, float margin, const std::string& name)
 {
   const IRECT box(field.L + margin, field.T, field.R - margin, field.B);
-  const IText style = mStyle.textStyle.WithAlign(EAlign::Center).WithFGColor(name.empty() ? mStyle.dimText : mStyle.text);
+  const IText style =
+      mStyle.textStyle.WithAlign(EAlign::Center).WithFGColor(name.empty() ? mStyle.dimText : mStyle.text);
   if (name.empty())
   {
     g.DrawText(style, kNoPresetText, box);
@@ -352,12 +363,12 @@ void PresetBarControl::DrawArrow(IGraphics& g, const IRECT& zone, bool pointsLef
     g.FillRoundRect(mStyle.hover, zone, 0.25f * zh, &mBlend);
   const float tip = pointsLeft ? cx - 0.22f * zw : cx + 0.22f * zw;
   const float back = pointsLeft ? cx + 0.22f * zw : cx - 0.22f * zw;
-  g.FillTriangle(enabled ? mStyle.text : mStyle.dimText, back, cy - 0.26f * zh, back, cy + 0.26f * zh, tip, cy,
-                 &mBlend);
+  g.FillTriangle(enabled ? mStyle.text : mStyle.dimText, back, cy - 0.26f * zh, back, cy + 0.26f * zh, tip,
+                 cy, &mBlend);
 }
 
-void PresetBarControl::DrawButton(IGraphics& g, const IRECT& zone, const char* label, bool hovered, bool enabled,
-                                  bool warning)
+void PresetBarControl::DrawButton(IGraphics& g, const IRECT& zone, const char* label, bool hovered,
+                                  bool enabled, bool warning)
 {
   const float radius = 0.25f * zone.H();
   g.FillRoundRect(mStyle.nameFill, zone, radius, &mBlend);
@@ -375,8 +386,8 @@ void PresetBarControl::DrawMenuIcon(IGraphics& g, const IRECT& zone, bool hovere
     g.FillRoundRect(mStyle.hover, zone, 0.25f * zh, &mBlend);
   const float t = std::max(1.f, 0.085f * zh), half = 0.23f * zw;
   for (const float y : {cy - 0.21f * zh, cy, cy + 0.21f * zh})
-    g.FillRoundRect(hovered ? mStyle.text : mStyle.dimText, IRECT(cx - half, y - 0.5f * t, cx + half, y + 0.5f * t),
-                    0.5f * t, &mBlend);
+    g.FillRoundRect(hovered ? mStyle.text : mStyle.dimText,
+                    IRECT(cx - half, y - 0.5f * t, cx + half, y + 0.5f * t), 0.5f * t, &mBlend);
 }
 
 void PresetBarControl::Draw(IGraphics& g)

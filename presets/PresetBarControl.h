@@ -110,7 +110,8 @@ private:
   void PressZone(int zone, const std::string& name, bool canEdit);
   void DrawName(IGraphics& g, const IRECT& field, float margin, const std::string& name);
   void DrawArrow(IGraphics& g, const IRECT& zone, bool pointsLeft, bool hovered, bool enabled);
-  void DrawButton(IGraphics& g, const IRECT& zone, const char* label, bool hovered, bool enabled, bool warning);
+  void DrawButton(IGraphics& g, const IRECT& zone, const char* label, bool hovered, bool enabled,
+                  bool warning);
   void DrawMenuIcon(IGraphics& g, const IRECT& zone, bool hovered);
 
   PresetBarStyle mStyle;

@@ -42,14 +42,15 @@ struct PresetRecord
 };
 
 // True when the text is a preset with a readable state: out then holds the last name given (possibly
-// empty, capped by CapPresetName), the decoded state of the last state line, and an empty path. False with error set otherwise;
-// once the header was accepted out has been reset and may be partly filled, so the caller drops it.
+// empty, capped by CapPresetName), the decoded state of the last state line, and an empty path. False
+// with error set otherwise; once the header was accepted out has been reset and may be partly filled, so
+// the caller drops it.
 bool ParsePresetText(const PresetFormat& format, std::istream& in, PresetRecord& out, std::string& error,
                      const std::string& sourceName);
 
 // Reads and parses a whole file of at most kMaxPresetFileBytes, CR LF pairs read as LF; anything that
-// is no regular file of that size gives the not-a-preset error. On success out.name is never empty (the file's
-// stem stands in for a missing name) and out.path is the file's path.
+// is no regular file of that size gives the not-a-preset error. On success out.name is never empty (the
+// file's stem stands in for a missing name) and out.path is the file's path.
 bool ReadPresetFile(const PresetFormat& format, const std::filesystem::path& file, PresetRecord& out,
                     std::string& error);
 

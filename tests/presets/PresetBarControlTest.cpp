@@ -57,8 +57,8 @@ PresetBarStyle EditorStyle(float scale = 1.f)
   s.dimText = IColor(107, 250, 250, 250);
   s.hover = IColor(20, 250, 250, 250);
   s.warn = IColor(255, 255, 157, 46);
-  s.textStyle = IText(11.f, IColor(255, 250, 250, 250), "Roboto-Regular", EAlign::Center, EVAlign::Middle, 0.f,
-                      IColor(255, 30, 30, 30), IColor(255, 250, 250, 250));
+  s.textStyle = IText(11.f, IColor(255, 250, 250, 250), "Roboto-Regular", EAlign::Center, EVAlign::Middle,
+                      0.f, IColor(255, 30, 30, 30), IColor(255, 250, 250, 250));
   s.scale = scale;
   s.background = IColor(255, 17, 17, 17);
   s.divider = IColor(26, 250, 250, 250);
@@ -84,7 +84,8 @@ protected:
     std::function<void(const IRECT&)> settings;
     if (withSettings)
       settings = [this](const IRECT& r) { settingsAt.push_back(r); };
-    bar = static_cast<PresetBarControl*>(g.AttachControl(new PresetBarControl(bounds, style, p.Hooks(), settings)));
+    bar = static_cast<PresetBarControl*>(
+        g.AttachControl(new PresetBarControl(bounds, style, p.Hooks(), settings)));
   }
   IRECT Zone(int zone) const { return bar->GetZoneRects()[static_cast<size_t>(zone - 1)]; }
   void Press(int zone, bool right = false)
@@ -118,7 +119,7 @@ protected:
 
 TEST_F(PresetBarTest, ZonesOfTheEditorsRow)
 {
-  const float kExpected[7][2] = {{22.2656f, 42.7456f},   {42.7456f, 252.7456f}, {252.7456f, 273.2256f},
+  const float kExpected[7][2] = {{22.2656f, 42.7456f},   {42.7456f, 252.7456f},  {252.7456f, 273.2256f},
                                  {283.4656f, 353.0976f}, {356.3744f, 426.0064f}, {429.2832f, 498.9152f},
                                  {681.0496f, 701.5296f}};
   const std::vector<IRECT> zones = bar->GetZoneRects();
@@ -179,9 +180,12 @@ TEST_F(PresetBarTest, SteppingWrapsAroundTheWholeList)
     const char* loads;
   };
   const Case cases[] = {
-      {"Pad", false, kZoneNext, "factory Live vocals"}, {"Live vocals", true, kZonePrevious, "user Pad"},
-      {"Bass", false, kZoneNext, "user Lead"},          {"Bass", false, kZonePrevious, "factory Live vocals"},
-      {"", false, kZoneNext, "factory Live vocals"},    {"", false, kZonePrevious, "user Pad"},
+      {"Pad", false, kZoneNext, "factory Live vocals"},
+      {"Live vocals", true, kZonePrevious, "user Pad"},
+      {"Bass", false, kZoneNext, "user Lead"},
+      {"Bass", false, kZonePrevious, "factory Live vocals"},
+      {"", false, kZoneNext, "factory Live vocals"},
+      {"", false, kZonePrevious, "user Pad"},
       {"Live vocals", false, kZoneNext, "factory Live vocals"}, // a user preset not in the list
       {"Gone", false, kZonePrevious, "user Pad"},
   };
@@ -355,7 +359,7 @@ TEST_F(PresetBarTest, SettingsButtonGetsItsRectangle)
   EXPECT_EQ(settingsAt[0], Zone(kZoneSettings));
 }
 
-// The spec's way of fitting: drop the last character until the rest and "…" fit.
+// The plain way of fitting: drop the last character until the rest and "…" fit.
 std::string FitOneByOne(IGraphics& g, const IText& style, const std::string& name, float width)
 {
   IRECT box;
@@ -380,7 +384,9 @@ std::string FitOneByOne(IGraphics& g, const IText& style, const std::string& nam
 TEST_F(PresetBarTest, NamesAreFittedByWholeCharacters)
 {
   const IText style = EditorStyle().textStyle;
-  const std::string names[] = {"Lead", "A rather long preset name for a small field", "Stra\xC3\x9F" "e und Pl\xC3\xA4tze",
+  const std::string names[] = {"Lead", "A rather long preset name for a small field",
+                               "Stra\xC3\x9F"
+                               "e und Pl\xC3\xA4tze",
                                "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"};
   for (const std::string& name : names)
     for (float width : {0.f, 3.f, 12.f, 30.f, 55.f, 80.f, 200.f})
@@ -431,7 +437,7 @@ TEST_F(PresetBarTest, DrawnAtScalesOneAndTwo)
     const IRECT del = Zone(kZoneDelete);
     const IColor outline = PixelAt(g, del.MW(), del.T + 0.25f);
     EXPECT_EQ(outline.R, outline.G); // grey
-    Press(kZoneDelete); // armed: "Sure?" in the warning colour
+    Press(kZoneDelete);              // armed: "Sure?" in the warning colour
     g.DrawFrame();
     EXPECT_TRUE(Snapshot(g, "preset-bar-armed-" + suffix));
     const IColor warning = PixelAt(g, del.MW(), del.T + 0.25f);
