@@ -4,6 +4,6 @@
 
 namespace skelvane
 {
-// Registers them with the framework's resources (IGraphics::LoadFont, LoadSVG); repeating is harmless.
+// Registers them with the framework's resources (IGraphics::LoadFont, LoadSVG), once per process.
 void RegisterSkelvaneResources();
 } // namespace skelvane

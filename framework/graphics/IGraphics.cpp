@@ -291,7 +291,8 @@ bool IGraphics::IsDirty(IRECT& region)
 
 void IGraphics::Draw(const IRECT& region) { DrawRects({region}); }
 
-// Clips to the rectangles grown to whole pixels, and draws every control that meets one of them.
+// Each rectangle, grown to whole pixels, is redrawn on its own: one rectangular clip is the cheapest
+// clip, and a rectangle apart from the others draws only the controls that meet it.
 void IGraphics::DrawRects(const std::vector<IRECT>& rects)
 {
   AssertUIThread();
@@ -299,29 +300,37 @@ void IGraphics::DrawRects(const std::vector<IRECT>& rects)
   const float s = GetTotalScale();
   const IRECT surface(0.f, 0.f, static_cast<float>(cairo_image_surface_get_width(mSurface)),
                       static_cast<float>(cairo_image_surface_get_height(mSurface)));
-  std::vector<IRECT> areas;
-  bool whole = false;
   cairo_t* cr = cairo_create(mSurface);
   for (const IRECT& r : rects)
   {
     const IRECT px = r.GetScaled(s).GetPixelAligned().Intersect(surface);
     if (px.HasNoArea())
       continue;
-    whole = whole || px.Contains(surface);
-    cairo_rectangle(cr, px.L, px.T, px.W(), px.H());
-    areas.push_back(px.GetScaled(1.f / s));
-  }
-  if (!areas.empty())
-  {
-    if (whole) // a clip costs even when it covers everything
-      cairo_new_path(cr);
-    else
+    cairo_save(cr);
+    if (!px.Contains(surface)) // a clip costs even when it covers everything
+    {
+      cairo_rectangle(cr, px.L, px.T, px.W(), px.H());
       cairo_clip(cr);
+    }
     cairo_scale(cr, s, s);
-    DrawRegion(cr, areas);
+    DrawRegion(cr, {px.GetScaled(1.f / s)});
+    cairo_restore(cr);
   }
   cairo_destroy(cr);
   cairo_surface_flush(mSurface);
+}
+
+size_t IGraphics::FirstVisibleControl(const std::vector<IRECT>& areas) const
+{
+  for (size_t i = mControls.size(); i-- > 0;)
+  {
+    const auto* panel = dynamic_cast<const IPanelControl*>(mControls[i].get());
+    if (panel && !panel->IsHidden() && panel->GetPattern().mColor.A == 255 &&
+        panel->GetBlend().mMethod == EBlend::Default && panel->GetBlend().mWeight >= 1.f &&
+        std::all_of(areas.begin(), areas.end(), [panel](const IRECT& a) { return panel->GetRECT().Contains(a); }))
+      return i;
+  }
+  return mControls.size();
 }
 
 void IGraphics::DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas)
@@ -331,12 +340,9 @@ void IGraphics::DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas)
   auto meets = [&areas](const IRECT& r) {
     return std::any_of(areas.begin(), areas.end(), [&r](const IRECT& a) { return r.Intersects(a); });
   };
-  const bool covered = mBackground && !mControls.empty() && mControls.front().get() == mBackground &&
-                       !mBackground->IsHidden() && mBackground->GetPattern().mColor.A == 255 &&
-                       mBackground->GetBlend().mMethod == EBlend::Default && mBackground->GetBlend().mWeight >= 1.f &&
-                       std::all_of(areas.begin(), areas.end(),
-                                   [this](const IRECT& a) { return mBackground->GetRECT().Contains(a); });
-  if (!covered) // an opaque background panel paints every pixel anyway
+  // Drawing starts at the last opaque panel that covers every area: what lies below it never shows.
+  const size_t first = FirstVisibleControl(areas);
+  if (first == mControls.size()) // no panel paints every pixel
   {
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -344,7 +350,7 @@ void IGraphics::DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas)
     cairo_paint(cr);
     cairo_restore(cr);
   }
-  for (size_t i = 0; i < mControls.size(); ++i)
+  for (size_t i = first == mControls.size() ? 0 : first; i < mControls.size(); ++i)
   {
     IControl* c = mControls[i].get();
     if (c->IsHidden() || !meets(c->GetRECT()))

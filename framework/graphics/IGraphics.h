@@ -284,6 +284,8 @@ private:
   void KeepPointerAcrossScales(float oldScale);
   void DrawRects(const std::vector<IRECT>& rects);
   void DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas);
+  // The last opaque panel that covers all the areas; NControls() when there is none.
+  size_t FirstVisibleControl(const std::vector<IRECT>& areas) const;
   std::vector<int> BeginParamEdits(IControl* control);
   void EndParamEdits(const std::vector<int>& params);
   bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);

@@ -291,7 +291,7 @@ TEST(GainReductionMeter, StartsEmptyWithItsConstructionTimeAndIgnoresTheMouse)
   EXPECT_GE(m.meter->mLastUpdate, before);
   EXPECT_LE(m.meter->mLastUpdate, std::chrono::steady_clock::now());
   EXPECT_TRUE(m.meter->GetIgnoreMouse());
-  EXPECT_NE(m.c.G().GetMouseControl(kGrBarRect.MW(), kGrBarRect.MH()), m.meter);
+  EXPECT_EQ(m.c.G().GetMouseControl(kGrBarRect.MW(), kGrBarRect.MH()), nullptr);
 }
 
 // ---- Level meter ----

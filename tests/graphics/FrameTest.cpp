@@ -85,6 +85,28 @@ TEST(Frame, ApartDirtyControlsDoNotRedrawWhatLiesBetween)
   EXPECT_EQ(px, IRECT(0, 0, 300, 100)); // the union, for the view to copy
 }
 
+TEST(Frame, WhatLiesUnderAnOpaquePanelCoveringTheDirtyAreaIsNotDrawn)
+{
+  Frame f;
+  auto* card = new IPanelControl(IRECT(20, 10, 280, 90), IColor(255, 20, 20, 20));
+  f.g.AttachControl(card);
+  CountingControl* top = f.Add(IRECT(40, 20, 60, 40), IColor(255, 250, 250, 250));
+  CountingControl* other = f.Add(IRECT(240, 20, 260, 40), IColor(255, 250, 250, 250));
+  f.g.DrawFrame();
+  const int below = f.a->draws;
+  top->SetDirty(false);
+  other->SetDirty(false);
+  ASSERT_TRUE(f.g.DrawFrame());
+  EXPECT_EQ(f.a->draws, below) << "covered by the card";
+  EXPECT_EQ(f.g.NControlsDrawnLastFrame(), 4) << "the card and its control, once for each apart area";
+  EXPECT_TRUE(Near(PixelAt(f.g, 50, 30), IColor(255, 250, 250, 250)));
+  EXPECT_TRUE(Near(PixelAt(f.g, 30, 30), IColor(255, 20, 20, 20)));
+  card->SetPattern(IColor(128, 20, 20, 20)); // translucent: what is below shows, so it is drawn
+  top->SetDirty(false);
+  ASSERT_TRUE(f.g.DrawFrame());
+  EXPECT_EQ(f.a->draws, below + 1);
+}
+
 TEST(Frame, DrawIntoPaintsTheWholeEditorIntoAnotherContext)
 {
   Frame f;
