@@ -15,6 +15,7 @@
 #include "LevelMeterControl.h"
 #include "ModelSwitchControl.h"
 #include "PillToggleControl.h"
+#include "PresetBarControl.h"
 #include "RatioButtonsControl.h"
 #include "RingKnobControl.h"
 #include "SettingsMenuControl.h"
@@ -29,7 +30,7 @@ using namespace iplug::igraphics;
 
 enum class Kind
 {
-  Panel, Text, Pill, Menu, LevelMeter, Knob, ValueBox, Switch, Ratio, GrMeter, Swap, Logo, Grip, Other
+  Panel, Text, Pill, Menu, PresetBar, LevelMeter, Knob, ValueBox, Switch, Ratio, GrMeter, Swap, Logo, Grip, Other
 };
 
 Kind KindOf(IControl* c)
@@ -39,6 +40,7 @@ Kind KindOf(IControl* c)
   if (dynamic_cast<IPanelControl*>(c)) return Kind::Panel;
   if (dynamic_cast<PillToggleControl*>(c)) return Kind::Pill;
   if (dynamic_cast<SettingsMenuControl*>(c)) return Kind::Menu;
+  if (dynamic_cast<hollowmere::controls::PresetBarControl*>(c)) return Kind::PresetBar;
   if (dynamic_cast<LevelMeterControl*>(c)) return Kind::LevelMeter;
   if (dynamic_cast<RingKnobControl*>(c)) return Kind::Knob;
   if (dynamic_cast<ModelSwitchControl*>(c)) return Kind::Switch;
@@ -80,6 +82,7 @@ std::vector<Row> ExpectedRows(int order, int leftModel)
   add(Kind::Text, IRECT(28, 48, 560, 82), -1, kCtrlTagTitle, "", "SKELVANE");           // 2
   add(Kind::Pill, IRECT(590, 47, 696, 77), kBypass);                                    // 3
   add(Kind::Menu, IRECT());                                                             // 4
+  add(Kind::PresetBar, IRECT(0, 0, 720, 32));                                           // 6
   label(62, 78, "IN");                                                                  // 7
   add(Kind::LevelMeter, IRECT(22, 132, 82, 328), -1, kCtrlTagInputMeter);               // 8
   knob(kInput, 62, 340, 52, 372, "INPUT");                                              // 9
@@ -167,6 +170,25 @@ TEST_F(LayoutTest, EveryControlStandsWhereTheTableSays)
       }
       mPlugin->CloseUI();
     }
+}
+
+TEST_F(LayoutTest, ThePresetBarReachesThePresetsAndOpensTheSettingsMenu)
+{
+  IGraphics& ui = Open(0, 0);
+  auto* bar = dynamic_cast<hollowmere::controls::PresetBarControl*>(ui.GetControl(5));
+  ASSERT_NE(bar, nullptr);
+  const std::vector<IRECT> zones = bar->GetZoneRects();
+  const auto press = [&](const IRECT& r) {
+    ui.OnMouseOver(r.MW(), r.MH(), {});
+    ui.OnMouseDown(r.MW(), r.MH(), IMouseMod(true));
+    ui.OnMouseUp(r.MW(), r.MH(), IMouseMod(true));
+  };
+  press(zones[2]); // next: the first entry, the factory preset
+  EXPECT_EQ(mPlugin->CurrentPresetName(), "Live vocals");
+  EXPECT_TRUE(mPlugin->CurrentPresetIsFactory());
+  press(zones[6]);
+  ASSERT_TRUE(ui.IsPopupMenuOpen());
+  EXPECT_GE(ui.GetPopupMenuItemRect(0, 0).T, zones[6].B - 1.f); // the settings menu, under its button
 }
 
 TEST_F(LayoutTest, ShadesShowWhileTheirSlotIsBypassedWithoutARebuild)
