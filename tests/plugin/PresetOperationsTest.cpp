@@ -508,6 +508,25 @@ TEST_F(PresetTest, TheMarkFollowsParametersBeyondTheTolerance)
   EXPECT_EQ(other->CurrentPresetName(), "Mark");
 }
 
+TEST_F(PresetTest, LongNamesAreCappedWhereTheyAreReadAndSaved)
+{
+  const std::string longName(1000, 'n');
+  mPlugin->SavePresetAs(longName);
+  EXPECT_EQ(mPlugin->CurrentPresetName(), std::string(kMaxPresetNameBytes, 'n'));
+  EXPECT_EQ(UserPresetNames(), std::vector<std::string>{std::string(kMaxPresetNameBytes, 'n')});
+  // A restored state that names a longer preset.
+  iplug::IByteChunk chunk;
+  const int32_t header[] = {kStateMagic, 2, 5, 720, 508, 1000};
+  chunk.PutBytes(header, sizeof header);
+  chunk.PutBytes(longName.data(), 1000);
+  const int32_t modifiedAndCount[] = {0, kNumParams};
+  chunk.PutBytes(modifiedAndCount, sizeof modifiedAndCount);
+  for (double v : mPlugin->GetParamValues())
+    chunk.Put(&v);
+  ASSERT_GE(mPlugin->UnserializeState(chunk, 0), 0);
+  EXPECT_EQ(mPlugin->CurrentPresetName().size(), kMaxPresetNameBytes);
+}
+
 TEST_F(PresetTest, TheBarHooksReachTheOperations)
 {
   OpenEditor();
