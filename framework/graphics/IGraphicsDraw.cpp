@@ -196,9 +196,11 @@ void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, floa
 
 // ---- Text ----
 
-float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) const
+namespace
 {
-  const FontCache::Extents e = mFonts->Measure(text, utf8::Sanitize(str ? str : ""));
+// The box that text of these extents takes inside bounds, by the style's alignments.
+IRECT PlaceText(const IText& text, const FontCache::Extents& e, const IRECT& bounds)
+{
   const float x = text.mAlign == EAlign::Near ? bounds.L
                   : text.mAlign == EAlign::Far ? bounds.R - e.width
                                                : bounds.MW() - 0.5f * e.width;
@@ -206,7 +208,14 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
   const float y = text.mVAlign == EVAlign::Top ? bounds.T
                   : text.mVAlign == EVAlign::Bottom ? bounds.B - h
                                                     : bounds.MH() - 0.5f * h;
-  bounds = IRECT(x, y, x + e.width, y + h);
+  return IRECT(x, y, x + e.width, y + h);
+}
+} // namespace
+
+float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) const
+{
+  const FontCache::Extents e = mFonts->Measure(text, utf8::Sanitize(str ? str : ""));
+  bounds = PlaceText(text, e, bounds);
   return e.width;
 }
 
@@ -215,9 +224,8 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
   if (!mCtx || !str || !*str)
     return;
   const std::string s = utf8::Sanitize(str);
-  IRECT box = bounds;
-  MeasureText(text, s.c_str(), box);
-  const FontCache::Extents e = mFonts->Measure(text, "");
+  const FontCache::Extents e = mFonts->Measure(text, s);
+  const IRECT box = PlaceText(text, e, bounds);
   cairo_save(mCtx);
   if (text.mAngle != 0.f)
   {
