@@ -53,6 +53,25 @@ IText Text(const char* font, float size, const IColor& color, EAlign align = EAl
   return IText(size, color, font, align, EVAlign::Middle);
 }
 
+hollowmere::controls::PresetBarStyle PresetBarStyleFor(const IText& text)
+{
+  hollowmere::controls::PresetBarStyle style;
+  style.nameFill = IColor(255, 20, 20, 20);
+  style.nameBorder = IColor(77, 250, 250, 250);
+  style.text = IColor(255, 250, 250, 250);
+  style.dimText = IColor(107, 250, 250, 250);
+  style.hover = IColor(20, 250, 250, 250);
+  style.warn = IColor(255, 255, 157, 46);
+  style.textStyle = text;
+  style.scale = 1.f;
+  style.caption = "";
+  style.background = IColor(255, 17, 17, 17);
+  style.divider = IColor(26, 250, 250, 250);
+  style.leftInset = 28.f;
+  style.rightInset = 24.f;
+  return style;
+}
+
 Styles MakeStyles(const IColor& accent)
 {
   Styles s;
@@ -233,10 +252,11 @@ void Layout::AttachHeader()
   SettingsMenuCallbacks settings = in.settings;
   settings.appendUpdateItems = [pill](IPopupMenu& menu) { pill->AddUpdateMenuItems(menu); };
   settings.onUpdateItem = [pill](int index) { pill->OnUpdateMenuSelection(index); };
-  [[maybe_unused]] auto* menu = static_cast<SettingsMenuControl*>(
+  auto* menu = static_cast<SettingsMenuControl*>(
       g.AttachControl(new SettingsMenuControl(std::move(settings), in.versionText)));
   g.AttachControl(pill);
-  // Row 6: the preset bar, with OpenSettingsMenuAction(menu).
+  g.AttachControl(new hollowmere::controls::PresetBarControl(IRECT(0, 0, 720, 32), PresetBarStyleFor(s.presetBar),
+                                                             in.presetBar, OpenSettingsMenuAction(menu)));
 }
 
 // Rows 7 to 10: the input column.

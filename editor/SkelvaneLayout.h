@@ -6,6 +6,7 @@
 #include <string>
 
 #include "IGraphics.h"
+#include "PresetBarControl.h"
 #include "SettingsMenuControl.h"
 #include "UpdateCheck.h"
 
@@ -20,6 +21,7 @@ struct LayoutInputs
   const char* versionText = "";    // a constant: the settings menu keeps the pointer
   hollowmere::updates::UpdateCheck* updateCheck = nullptr; // the pill's; not owned, outlives the editor
   std::function<void(const iplug::igraphics::IRECT&)> onUpdatePillRectChanged;
+  hollowmere::controls::PresetBarCallbacks presetBar;
 };
 
 // The title's rectangle while no update pill is shown.

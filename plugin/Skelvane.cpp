@@ -44,11 +44,4 @@ std::vector<double> Skelvane::GetParamValues() const
     values.push_back(GetParam(i)->Value());
   return values;
 }
-
-std::string Skelvane::GetPresetName() const
-{
-  std::lock_guard lock(mPresetMutex);
-  return mPresetName;
-}
-
 } // namespace skelvane

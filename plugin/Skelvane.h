@@ -18,6 +18,8 @@
 #include "IPlugVST3.h"
 #include "ISender.h"
 #include "OutputGuard.h"
+#include "PresetBarControl.h"
+#include "PresetFile.h"
 #include "SkelvaneConfig.h"
 #include "SkelvaneParams.h"
 #include "UpdateCheck.h"
@@ -73,7 +75,7 @@ public:
   bool IsOutputGuardEnabled() const { return mOutputGuard.enabled; }
   const OutputGuard& GetOutputGuard() const { return mOutputGuard; }
   bool HasReaperHost() const { return mReaperHost != nullptr; }
-  std::string GetPresetName() const;
+  std::string GetPresetName() const { return CurrentPresetName(); }
   // [ui-thread] The update check, for the update pill and the settings menu; lives as long as the object.
   hollowmere::updates::UpdateCheck* GetUpdateCheck() const { return mUpdateCheck.get(); }
 
@@ -106,8 +108,37 @@ public:
   using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
   void SetSteadyClock(SteadyNow now) { mSteadyNow = std::move(now); }
 
+  // Presets (SkelvanePresets.cpp). [ui-thread] Failures are shown in a message box over the open editor
+  // (nothing without one); the load, save and delete operations let no std::exception escape.
+  // Applies the record's state and makes it the current preset; a state that cannot be read changes
+  // nothing.
+  void ApplyPreset(const PresetRecord& record, bool isFactory);
+  void LoadFactoryPreset(const std::string& name);
+  // Reads the record's file afresh and applies it.
+  void LoadUserPreset(const PresetRecord& record);
+  void LoadUserPresetByName(const std::string& name);
+  // Saves at once, or (when a file for the name exists) at the next idle tick after asking.
+  void SavePresetAs(const std::string& name);
+  void SavePreset(const std::string& name, bool confirm);
+  void DeletePreset(const PresetRecord& record);
+  void DeletePresetByName(const std::string& name);
+  std::string CurrentPresetName() const;
+  bool CurrentPresetIsFactory() const;
+  bool IsPresetModified() const { return mPresetModified || mPresetModifiedLoaded; }
+  // Idle steps: a waiting save, then the modified mark.
+  void RunPendingPresetSave();
+  void UpdatePresetModifiedMark();
+  // The preset bar's hooks, bound to this object.
+  hollowmere::controls::PresetBarCallbacks MakePresetBarCallbacks();
+
 private:
   struct ParsedState;
+  void LoadUserPresetImpl(const PresetRecord& record);
+  void SavePresetImpl(const std::string& name, bool confirm);
+  void WriteUserPreset(const std::string& name);
+  void DeletePresetImpl(const PresetRecord& record);
+  void InformHostOfAllParams();
+  void ShowPresetMessage(const char* title, const std::string& text);
   void InitParams();
   void ApplyStateSize(int width, int height);
   std::pair<int, int> LogicalEditorSize() const;

@@ -44,6 +44,7 @@ void Skelvane::LayoutEditorCallback(IGraphics* ui)
   in.versionText = kVersionText;
   in.updateCheck = mUpdateCheck.get(); // released only after the editor has closed (see ~Skelvane)
   in.onUpdatePillRectChanged = [this](const IRECT& pillRect) { OnUpdatePillRectChanged(pillRect); };
+  in.presetBar = MakePresetBarCallbacks();
   const LaidOutBlocks laidOut = LayoutEditor(*ui, in);
   mLaidOutOrder = laidOut.order;
   mLaidOutLeftModel = laidOut.leftModel;

@@ -104,7 +104,8 @@ void Skelvane::OnIdle()
   FollowTrackColor();
   RebuildEditorIfAsked();
   UpdateTitle();
-  // The preset steps go here, between the title and the gain-reduction meters.
+  RunPendingPresetSave();
+  UpdatePresetModifiedMark();
   if (!ui)
     return;
   MoveGainReductionMeters(*ui);

@@ -109,6 +109,7 @@ int Skelvane::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
   state.width = in.Int();
   state.height = in.Int();
   state.name = in.Text(in.Int());
+  CapPresetName(state.name);
   state.modified = in.Int();
   const int32_t count = in.Int();
   if (in.Pos() < 0 || count < 0 || !in.Fits(static_cast<int64_t>(count) * 8))

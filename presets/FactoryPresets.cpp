@@ -1,5 +1,8 @@
 #include "FactoryPresets.h"
 
+#include <algorithm>
+#include <sstream>
+
 namespace skelvane
 {
 // "Live vocals": theme "DAW color", editor 720 x 508, not modified; DI-76 (drive 2.787133690615592 dB,
@@ -15,4 +18,34 @@ const char* const kFactoryPresetTexts[] = {
     "8D8Zo7nGkioVQJ+egPyNgwpAAAAAAAAAFEAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA8D8AAAAAAABZQAAAAAAAAAAAAAAAAA==\n",
     nullptr,
 };
+
+std::vector<PresetRecord> BuildFactoryPresets()
+{
+  std::vector<PresetRecord> records;
+  for (const char* const* text = kFactoryPresetTexts; *text; ++text)
+  {
+    std::istringstream in(*text);
+    PresetRecord record;
+    std::string error;
+    if (ParsePresetText(kPresetFormat, in, record, error, kFactoryPresetSource) && !record.name.empty())
+      records.push_back(std::move(record));
+  }
+  std::stable_sort(records.begin(), records.end(),
+                   [](const PresetRecord& a, const PresetRecord& b) { return a.name < b.name; });
+  return records;
+}
+
+const std::vector<PresetRecord>& FactoryPresets()
+{
+  static const std::vector<PresetRecord> presets = BuildFactoryPresets();
+  return presets;
+}
+
+std::vector<std::string> FactoryPresetNames()
+{
+  std::vector<std::string> names;
+  for (const PresetRecord& record : FactoryPresets())
+    names.push_back(record.name);
+  return names;
+}
 } // namespace skelvane

@@ -1,6 +1,6 @@
 #include "PresetFile.h"
 
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "Base64.h"
@@ -9,6 +9,16 @@
 
 namespace skelvane
 {
+void CapPresetName(std::string& name)
+{
+  if (name.size() <= kMaxPresetNameBytes)
+    return;
+  size_t cut = kMaxPresetNameBytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+    --cut;
+  name.resize(cut);
+}
+
 namespace
 {
 void DropTrailingCr(std::string& line)
@@ -32,7 +42,10 @@ void TakeLine(std::string& line, PresetRecord& out, bool& hasState)
   const std::string_view key(line.data(), equals);
   std::string value = line.substr(equals + 1);
   if (key == "name")
+  {
+    CapPresetName(value);
     out.name = std::move(value);
+  }
   else if (key == "state")
   {
     hasState = hollowmere::DecodeBase64(value, out.state) && !out.state.empty();
@@ -41,25 +54,19 @@ void TakeLine(std::string& line, PresetRecord& out, bool& hasState)
   }
 }
 
-// The whole of a regular file (never a folder or a FIFO that would block) with every CR LF pair turned
-// into LF; a lone CR stays.
+// A regular file of at most kMaxPresetFileBytes (never a folder or a FIFO, which could block) with every
+// CR LF pair turned into LF; a lone CR stays. A larger file is refused after reading past the bound only.
 bool ReadWithLfEnds(const std::filesystem::path& file, std::string& text)
 {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec))
-    return false;
-  std::ifstream in(file, std::ios::binary);
-  std::string raw;
-  char chunk[16384];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-    raw.append(chunk, size_t(in.gcount()));
-  if (in.bad() || !in.eof())
+  static_assert(kMaxPresetFileBytes == hollowmere::kSmallFileLimit);
+  const std::optional<std::string> raw = hollowmere::ReadSmallFile(file);
+  if (!raw)
     return false;
   text.clear();
-  text.reserve(raw.size());
-  for (size_t i = 0; i < raw.size(); ++i)
-    if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n'))
-      text.push_back(raw[i]);
+  text.reserve(raw->size());
+  for (size_t i = 0; i < raw->size(); ++i)
+    if (!((*raw)[i] == '\r' && i + 1 < raw->size() && (*raw)[i + 1] == '\n'))
+      text.push_back((*raw)[i]);
   return true;
 }
 

@@ -25,6 +25,15 @@ struct PresetFormat
 
 inline constexpr PresetFormat kPresetFormat{".svpreset", "Skelvane preset 1", "Skelvane", "Skelvane"};
 
+// Preset files longer than this are not presets; they are refused without being read whole.
+inline constexpr size_t kMaxPresetFileBytes = 65536;
+// Names longer than this (in bytes: the 80 characters that the save-as entry takes, at four bytes each)
+// are cut on a character boundary where they are read.
+inline constexpr size_t kMaxPresetNameBytes = 320;
+
+// Cuts name to kMaxPresetNameBytes, dropping a character that straddles the limit whole.
+void CapPresetName(std::string& name);
+
 struct PresetRecord
 {
   std::string name;           // UTF-8
@@ -33,13 +42,15 @@ struct PresetRecord
 };
 
 // True when the text is a preset with a readable state: out then holds the last name given (possibly
-// empty), the decoded state of the last state line, and an empty path. False with error set otherwise;
-// once the header was accepted out has been reset and may be partly filled, so the caller drops it.
+// empty, capped by CapPresetName), the decoded state of the last state line, and an empty path. False
+// with error set otherwise; once the header was accepted out has been reset and may be partly filled, so
+// the caller drops it.
 bool ParsePresetText(const PresetFormat& format, std::istream& in, PresetRecord& out, std::string& error,
                      const std::string& sourceName);
 
-// Reads and parses a whole file, CR LF pairs read as LF. On success out.name is never empty (the file's
-// stem stands in for a missing name) and out.path is the file's path.
+// Reads and parses a whole file of at most kMaxPresetFileBytes, CR LF pairs read as LF; anything that
+// is no regular file of that size gives the not-a-preset error. On success out.name is never empty (the
+// file's stem stands in for a missing name) and out.path is the file's path.
 bool ReadPresetFile(const PresetFormat& format, const std::filesystem::path& file, PresetRecord& out,
                     std::string& error);
 

@@ -19,6 +19,7 @@
 #include "RingKnobControl.h"
 #include "SettingsMenuControl.h"
 #include "SkelvaneLayout.h"
+#include "PresetBarControl.h"
 #include "SwapOrderControl.h"
 #include "UpdatePillControl.h"
 #include "ValueEntryControl.h"
@@ -35,6 +36,7 @@ enum class Kind
   Pill,
   Menu,
   UpdatePill,
+  PresetBar,
   LevelMeter,
   Knob,
   ValueBox,
@@ -77,6 +79,8 @@ Kind KindOf(IControl* c)
     return Kind::Grip;
   if (dynamic_cast<hollowmere::controls::UpdatePillControl*>(c))
     return Kind::UpdatePill;
+  if (dynamic_cast<hollowmere::controls::PresetBarControl*>(c))
+    return Kind::PresetBar;
   return Kind::Other;
 }
 
@@ -116,6 +120,7 @@ std::vector<Row> ExpectedRows(int order, int leftModel)
   add(Kind::Pill, IRECT(590, 47, 696, 77), kBypass);                                // 3
   add(Kind::Menu, IRECT());                                                         // 4
   add(Kind::UpdatePill, IRECT(420, 47, 580, 77));                                   // 5
+  add(Kind::PresetBar, IRECT(0, 0, 720, 32));                                       // 6
   label(62, 78, "IN");                                                              // 7
   add(Kind::LevelMeter, IRECT(22, 132, 82, 328), -1, kCtrlTagInputMeter);           // 8
   knob(kInput, 62, 340, 52, 372, "INPUT");                                          // 9
@@ -332,4 +337,24 @@ TEST_F(LayoutTest, DrawsAtEveryScaleInTheDesignsColours)
         mPlugin->mClosedEditor = {};
       }
 }
+TEST_F(LayoutTest, ThePresetBarReachesThePresetsAndOpensTheSettingsMenu)
+{
+  IGraphics& ui = Open(0, 0);
+  auto* bar = dynamic_cast<hollowmere::controls::PresetBarControl*>(ui.GetControl(6));
+  ASSERT_NE(bar, nullptr);
+  const std::vector<IRECT> zones = bar->GetZoneRects();
+  const auto press = [&](const IRECT& r)
+  {
+    ui.OnMouseOver(r.MW(), r.MH(), {});
+    ui.OnMouseDown(r.MW(), r.MH(), IMouseMod(true));
+    ui.OnMouseUp(r.MW(), r.MH(), IMouseMod(true));
+  };
+  press(zones[2]); // next: the first entry, the factory preset
+  EXPECT_EQ(mPlugin->CurrentPresetName(), "Live vocals");
+  EXPECT_TRUE(mPlugin->CurrentPresetIsFactory());
+  press(zones[6]);
+  ASSERT_TRUE(ui.IsPopupMenuOpen());
+  EXPECT_GE(ui.GetPopupMenuItemRect(0, 0).T, zones[6].B - 1.f); // the settings menu, under its button
+}
+
 } // namespace

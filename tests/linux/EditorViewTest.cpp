@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "EditorSize.h"
 #include "IControl.h"
 #include "IGraphics.h"
+#include "PresetFile.h"
+#include "PresetLibrary.h"
 #include "vsthost/EditorSession.h"
 #include "vsthost/Plugin.h"
 
@@ -155,6 +158,54 @@ TEST_F(EditorView, ScreenshotMatchesTheOffScreenDrawing)
   EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), 720, 508), 0);
   EXPECT_EQ(vsthost::PixelAt(shot.get(), 5, 300), 0x0A0A0Au);   // the background
   EXPECT_EQ(vsthost::PixelAt(shot.get(), 20, 440), 0x141414u);  // the card
+}
+
+TEST_F(EditorView, ThePresetBarStepsToAUserPresetAndTheHostGetsItsValues)
+{
+  // A user preset placed in the folder by another instance: Input 6 dB, ratio "20", mix 55 %.
+  Instance maker = MakeInstance();
+  maker->GetParam(skelvane::kInput)->Set(6.);
+  maker->GetParam(skelvane::kRatio)->Set(3.);
+  maker->GetParam(skelvane::kMix)->Set(55.);
+  iplug::IByteChunk chunk;
+  ASSERT_TRUE(maker->SerializeState(chunk));
+  std::string error;
+  ASSERT_TRUE(skelvane::WritePresetFile(skelvane::kPresetFormat, skelvane::PresetFolder(), "Alpha",
+                                        {chunk.GetData(), chunk.GetData() + chunk.Size()}, error))
+      << error;
+  mPlugin->handler().clear();
+  // Next loads the first entry (the factory preset), previous then wraps round to the last: Alpha.
+  const auto press = [this](int x, int y) {
+    skelvane_test::MovePointer(XDisplay(), x, y);
+    Run(60);
+    skelvane_test::FakeButton(XDisplay(), 1, true);
+    skelvane_test::FakeButton(XDisplay(), 1, false);
+    Run(500); // apart, so that the second press is no double click
+  };
+  press(262, 16);
+  press(32, 16);
+  Vst::IEditController* controller = mPlugin->controller();
+  const struct
+  {
+    int param;
+    double plain;
+  } expected[] = {{skelvane::kInput, 6.}, {skelvane::kRatio, 3.}, {skelvane::kMix, 55.}, {skelvane::kDrive, -24.}};
+  std::map<Vst::ParamID, double> performed;
+  for (const vsthost::EditEvent& e : mPlugin->handler().events())
+    if (e.kind == vsthost::EditEvent::kPerform)
+      performed[e.id] = e.value;
+  for (const auto& c : expected)
+  {
+    const double normalized = maker->GetParam(c.param)->ToNormalized(c.plain);
+    EXPECT_NEAR(performed[static_cast<Vst::ParamID>(c.param)], normalized, 1e-9) << c.param;
+    EXPECT_NEAR(controller->getParamNormalized(static_cast<Vst::ParamID>(c.param)), normalized, 1e-9) << c.param;
+  }
+  skelvane_test::MovePointer(XDisplay(), 360, 300); // off the bar
+  Run(200);
+  vsthost::Surface shot = Screenshot();
+  ASSERT_TRUE(shot);
+  KeepScreenshot(shot.get(), "editor-preset-alpha.png");
+  EXPECT_EQ(vsthost::PixelAt(shot.get(), 278, 16), 0x111111u); // the bar's background
 }
 
 TEST_F(EditorView, HostResizePassesThePolicyAndRedraws)

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -123,6 +124,41 @@ TEST(PresetFile, MissingFileAndFolderAreNotPresets)
   EXPECT_EQ(error, kNotAPreset);
   EXPECT_FALSE(skelvane::ReadPresetFile(kPresetFormat, folder / "Gone.svpreset", record, error));
   EXPECT_EQ(error, "not an Skelvane preset: Gone.svpreset");
+}
+
+TEST(PresetFile, FilesBeyondTheBoundAreNotPresets)
+{
+  TempFolder folder;
+  const std::string head = "Skelvane preset 1\nname=Lead\nstate=AQID\n";
+  std::ofstream(folder / "Lead.svpreset", std::ios::binary)
+      << head << std::string(skelvane::kMaxPresetFileBytes - head.size(), '\n');
+  PresetRecord record;
+  std::string error;
+  EXPECT_TRUE(skelvane::ReadPresetFile(kPresetFormat, folder / "Lead.svpreset", record, error)) << error;
+  std::ofstream(folder / "Lead.svpreset", std::ios::binary | std::ios::app) << '\n'; // one byte too many
+  EXPECT_FALSE(skelvane::ReadPresetFile(kPresetFormat, folder / "Lead.svpreset", record, error));
+  EXPECT_EQ(error, kNotAPreset);
+}
+
+TEST(PresetFile, LongNamesAreCutOnACharacterBoundary)
+{
+  const struct
+  {
+    std::string name, expected;
+  } cases[] = {
+      {std::string(400, 'a'), std::string(320, 'a')},
+      {std::string(320, 'a'), std::string(320, 'a')},
+      {std::string(319, 'a') + "\xE2\x80\xA6", std::string(319, 'a')}, // the straddling character goes whole
+      {std::string(317, 'a') + "\xE2\x80\xA6" "b", std::string(317, 'a') + "\xE2\x80\xA6"},
+  };
+  for (const auto& c : cases)
+  {
+    std::istringstream in("Skelvane preset 1\nname=" + c.name + "\nstate=AQID\n");
+    PresetRecord record;
+    std::string error;
+    ASSERT_TRUE(skelvane::ParsePresetText(kPresetFormat, in, record, error, "x"));
+    EXPECT_EQ(record.name, c.expected);
+  }
 }
 
 TEST(PresetFile, TextWithoutNameKeepsItEmpty)
