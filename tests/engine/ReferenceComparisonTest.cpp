@@ -68,7 +68,8 @@ std::vector<std::vector<double>> MakeSignal(int frames, double fs)
     const double swell = 0.7 + 0.3 * std::sin(2. * std::numbers::pi * 1.3 * t);
     const double common = noise();
     s[0][n] = level * swell * (0.7 * common + 0.3 * noise());
-    s[1][n] = level * swell * (0.5 * common - 0.5 * noise()) + 0.2 * level * std::sin(2. * std::numbers::pi * 70. * t);
+    s[1][n] = level * swell * (0.5 * common - 0.5 * noise()) +
+              0.2 * level * std::sin(2. * std::numbers::pi * 70. * t);
   }
   return s;
 }
@@ -111,11 +112,13 @@ std::vector<Case> Cases()
       {"ZI-3R limit", [](EngineSettings& s) { Compress(s), s.limitMode = true, s.peakReduction = 8.5; }, {}},
       {"Mode crossfades",
        Compress,
-       {{0.2, [](EngineSettings& s) { s.limitMode = true; }}, {0.6, [](EngineSettings& s) { s.limitMode = false; }},
+       {{0.2, [](EngineSettings& s) { s.limitMode = true; }},
+        {0.6, [](EngineSettings& s) { s.limitMode = false; }},
         {0.61, [](EngineSettings& s) { s.limitMode = true; }}}},
       {"Model crossfades",
        Compress,
-       {{0.2, [](EngineSettings& s) { s.leftIsHmDs = true; }}, {0.7, [](EngineSettings& s) { s.leftIsHmDs = false; }}}},
+       {{0.2, [](EngineSettings& s) { s.leftIsHmDs = true; }},
+        {0.7, [](EngineSettings& s) { s.leftIsHmDs = false; }}}},
       {"Order swapped", [](EngineSettings& s) { Compress(s), s.hm3aFirst = true; }, {}},
       {"Order crossfades",
        Compress,
@@ -125,23 +128,30 @@ std::vector<Case> Cases()
         {0.9, [](EngineSettings& s) { s.hm3aFirst = false; }}}},
       {"RA-DE colours",
        [](EngineSettings& s) { RaDe(s), s.distortion = s.saturation = s.warmth = true; },
-       {{0.3, [](EngineSettings& s) { s.saturation = false; }}, {0.6, [](EngineSettings& s) { s.warmth = false; }},
+       {{0.3, [](EngineSettings& s) { s.saturation = false; }},
+        {0.6, [](EngineSettings& s) { s.warmth = false; }},
         {0.8, [](EngineSettings& s) { s.distortion = false; }}}},
       {"RA-DE colours fading in",
        RaDe,
-       {{0.1, [](EngineSettings& s) { s.distortion = true; }}, {0.4, [](EngineSettings& s) { s.saturation = true; }},
+       {{0.1, [](EngineSettings& s) { s.distortion = true; }},
+        {0.4, [](EngineSettings& s) { s.saturation = true; }},
         {0.7, [](EngineSettings& s) { s.warmth = true; }}}},
       {"Bypass ramps",
        Compress,
-       {{0.1, [](EngineSettings& s) { s.active = false; }}, {0.4, [](EngineSettings& s) { s.active = true; }},
-        {0.6, [](EngineSettings& s) { s.active = false; }}, {0.61, [](EngineSettings& s) { s.active = true; }}}},
+       {{0.1, [](EngineSettings& s) { s.active = false; }},
+        {0.4, [](EngineSettings& s) { s.active = true; }},
+        {0.6, [](EngineSettings& s) { s.active = false; }},
+        {0.61, [](EngineSettings& s) { s.active = true; }}}},
       {"Slot bypasses",
        Compress,
-       {{0.1, [](EngineSettings& s) { s.leftEnabled = false; }}, {0.3, [](EngineSettings& s) { s.hm3aEnabled = false; }},
-        {0.5, [](EngineSettings& s) { s.leftEnabled = true; }}, {0.8, [](EngineSettings& s) { s.hm3aEnabled = true; }}}},
+       {{0.1, [](EngineSettings& s) { s.leftEnabled = false; }},
+        {0.3, [](EngineSettings& s) { s.hm3aEnabled = false; }},
+        {0.5, [](EngineSettings& s) { s.leftEnabled = true; }},
+        {0.8, [](EngineSettings& s) { s.hm3aEnabled = true; }}}},
       {"Mix, gains and auto gain",
        [](EngineSettings& s) { Compress(s), s.mix = 0.4, s.inputDb = 6., s.outputDb = -3.; },
-       {{0.2, [](EngineSettings& s) { s.mix = 0.; }}, {0.4, [](EngineSettings& s) { s.autoGain = false, s.mix = 0.8; }},
+       {{0.2, [](EngineSettings& s) { s.mix = 0.; }},
+        {0.4, [](EngineSettings& s) { s.autoGain = false, s.mix = 0.8; }},
         {0.6, [](EngineSettings& s) { s.driveDb = 3., s.inputDb = -4.; }},
         {0.8, [](EngineSettings& s) { s.autoGain = true, s.mix = 1.; }}}},
       {"Knob moves",
@@ -149,17 +159,28 @@ std::vector<Case> Cases()
        {{0.2, [](EngineSettings& s) { s.hmDsDrive = 10., s.hmDsAttack = 0., s.hmDsRelease = 9.; }},
         {0.4, [](EngineSettings& s) { s.peakReduction = 10., s.attack = 1., s.release = 7.; }},
         {0.6, [](EngineSettings& s) { s.leftIsHmDs = false, s.ratio = 4; }}}},
-      {"44.1 kHz in blocks of 37", Compress, {{0.3, [](EngineSettings& s) { s.hm3aFirst = true; }}}, 44100., 37},
+      {"44.1 kHz in blocks of 37",
+       Compress,
+       {{0.3, [](EngineSettings& s) { s.hm3aFirst = true; }}},
+       44100.,
+       37},
       {"Blocks of 200 with a NaN", RaDe, {}, 48000., 200, 0.6, 20000},
   };
   for (int ratio = 0; ratio < 5; ++ratio)
   {
     cases.push_back({"DI-76 ratio " + std::to_string(ratio),
-                     [ratio](EngineSettings& s) { Compress(s), s.ratio = ratio, s.attack = 1. + ratio * 1.5; },
-                     {}, 48000., 64, 0.6});
+                     [ratio](EngineSettings& s)
+                     { Compress(s), s.ratio = ratio, s.attack = 1. + ratio * 1.5; },
+                     {},
+                     48000.,
+                     64,
+                     0.6});
     cases.push_back({"RA-DE ratio " + std::to_string(ratio),
                      [ratio](EngineSettings& s) { RaDe(s), s.hmDsRatio = ratio, s.hmDsRelease = 2. * ratio; },
-                     {}, 48000., 64, 0.6});
+                     {},
+                     48000.,
+                     64,
+                     0.6});
   }
   return cases;
 }
@@ -204,7 +225,8 @@ double LargestDifference(const std::vector<double>& a, const std::vector<double>
   double d = 0.;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i]) // equal infinities and equal zeros count as no difference
-      d = std::max(d, std::isnan(a[i] - b[i]) ? std::numeric_limits<double>::infinity() : std::fabs(a[i] - b[i]));
+      d = std::max(d, std::isnan(a[i] - b[i]) ? std::numeric_limits<double>::infinity()
+                                              : std::fabs(a[i] - b[i]));
   return d;
 }
 
@@ -215,11 +237,13 @@ TEST(ReferenceComparison, EveryCaseStaysWithinTheBoundOfTheReference)
     auto signal = MakeSignal(static_cast<int>(c.seconds * c.fs), c.fs);
     if (c.nanAtFrame >= 0)
       signal[1][c.nanAtFrame] = std::numeric_limits<double>::quiet_NaN();
-    const Result got = Render<CompressorEngine, EngineSettings>(c, signal, [](const EngineSettings& s) { return s; });
-    const Result want =
-        Render<skelvane_reference::CompressorEngine, skelvane_reference::EngineSettings>(c, signal, ToReference);
+    const Result got =
+        Render<CompressorEngine, EngineSettings>(c, signal, [](const EngineSettings& s) { return s; });
+    const Result want = Render<skelvane_reference::CompressorEngine, skelvane_reference::EngineSettings>(
+        c, signal, ToReference);
     for (int ch = 0; ch < 2; ++ch)
-      EXPECT_LE(LargestDifference(got.out[ch], want.out[ch]), kOutputTolerance) << c.name << ", channel " << ch;
+      EXPECT_LE(LargestDifference(got.out[ch], want.out[ch]), kOutputTolerance)
+          << c.name << ", channel " << ch;
     EXPECT_LE(LargestDifference(got.grLeft, want.grLeft), kReadoutToleranceDb) << c.name;
     EXPECT_LE(LargestDifference(got.grHm3a, want.grHm3a), kReadoutToleranceDb) << c.name;
     EXPECT_LE(LargestDifference(got.makeup, want.makeup), kReadoutToleranceDb) << c.name;
