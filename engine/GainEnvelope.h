@@ -83,6 +83,12 @@ struct GainEnvelope
     mFollower1 = EnvelopeStep(mFollower1, targetDb, mAttack1Coef, mRelease1Rate, mRange1);
     mFollower2 =
         twins ? mFollower1 : EnvelopeStep(mFollower2, targetDb, mAttack2Coef, mRelease2Rate, mRange2);
+    return CombineFollowers();
+  }
+
+  // After both followers have stepped: their blend less the memory term, left in mOutput.
+  double CombineFollowers()
+  {
     const double blend = (1. - mWeight) * mFollower2 + mWeight * mFollower1;
     mMemory += (blend - mMemory) * mMemoryCoef;
     if (mMemory < 1e-6)

@@ -1,6 +1,7 @@
 #include "OrderChain.h"
 
 #include "KnobTables.h"
+#include "SlotKernels.h"
 
 #include <algorithm>
 
@@ -152,8 +153,15 @@ double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, in
   CopyIn(channels, channelCount, frameCount, mDry);
   CopyIn(channels, channelCount, frameCount, mAlt);
   const ChannelPointers alt = PointersTo(mAlt), dry = PointersTo(mDry);
-  const double grA = ProcessHm76WithDrive(channels, channelCount, frameCount, hm76Drive, mHm76);
-  const double grB = ProcessHmDsWithDrive(alt.get(), channelCount, frameCount, hmDsDrive, mHmDs);
+  double grA, grB;
+  if (channelCount <= kEngineChannels)
+    ActiveSlotKernels().leftPair(mHm76, mHmDs, channels, alt.get(), channelCount, frameCount, hm76Drive,
+                                 hmDsDrive, grA, grB);
+  else
+  {
+    grA = ProcessHm76WithDrive(channels, channelCount, frameCount, hm76Drive, mHm76);
+    grB = ProcessHmDsWithDrive(alt.get(), channelCount, frameCount, hmDsDrive, mHmDs);
+  }
   const double m = CrossfadeToAlternate(channels, alt.get(), channelCount, frameCount, mModelRamp);
   const double gr = Crossfade(grA, grB, m);
   return ApplySlotEnable(channels, dry.get(), channelCount, frameCount, mLeftEnable) * gr;
@@ -165,7 +173,10 @@ double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount, in
   CopyIn(channels, channelCount, frameCount, mAlt);
   const ChannelPointers alt = PointersTo(mAlt), dry = PointersTo(mDry);
   double grA, grB;
-  if (mHm3aComp.SameDetector(mHm3aLimit))
+  if (channelCount <= kEngineChannels && mHm3aComp.SameDetector(mHm3aLimit))
+    ActiveSlotKernels().hm3aPair(mHm3aComp, mHm3aLimit, channels, alt.get(), channelCount, frameCount, grA,
+                                 grB);
+  else if (mHm3aComp.SameDetector(mHm3aLimit))
   {
     // One detection serves both instances; the Limit shelf takes the state it would have reached.
     Hm3aDetection d;

@@ -1,16 +1,19 @@
 // The engine against the straightforward double-precision engine kept in reference/: for a table of
 // settings timelines covering every model, the colour stages, both orders and the order crossfade,
 // the mode and model crossfades, the bypass ramps, mix and auto gain, every output sample stays within
-// 1e-9 of full scale of the reference and the readouts within 1e-9 dB.
+// 1e-9 of full scale of the reference and the readouts within 1e-9 dB. Each case runs on every
+// kernel path this processor offers (the baseline path forced by SetKernelPath).
 
 #include "CompressorEngine.h"
 #include "FlushDenormals.h"
+#include "KernelPath.h"
 #include "Signals.h"
 #include "reference/CompressorEngine.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -230,8 +233,26 @@ double LargestDifference(const std::vector<double>& a, const std::vector<double>
   return d;
 }
 
-TEST(ReferenceComparison, EveryCaseStaysWithinTheBoundOfTheReference)
+class ReferenceComparison : public testing::TestWithParam<KernelPath>
 {
+protected:
+  void SetUp() override
+  {
+    if (!KernelPathAvailable(GetParam()))
+      GTEST_SKIP() << "this processor lacks the instructions of the path";
+    mPrevious = ActiveKernelPath();
+    SetKernelPath(GetParam());
+  }
+  void TearDown() override { SetKernelPath(mPrevious); }
+
+private:
+  KernelPath mPrevious = KernelPath::Baseline;
+};
+
+TEST_P(ReferenceComparison, EveryCaseStaysWithinTheBoundOfTheReference)
+{
+  ASSERT_EQ(ActiveKernelPath(), GetParam());
+  double largest = 0.;
   for (const Case& c : Cases())
   {
     auto signal = MakeSignal(static_cast<int>(c.seconds * c.fs), c.fs);
@@ -242,13 +263,21 @@ TEST(ReferenceComparison, EveryCaseStaysWithinTheBoundOfTheReference)
     const Result want = Render<skelvane_reference::CompressorEngine, skelvane_reference::EngineSettings>(
         c, signal, ToReference);
     for (int ch = 0; ch < 2; ++ch)
+      largest = std::max(largest, LargestDifference(got.out[ch], want.out[ch]));
+    for (int ch = 0; ch < 2; ++ch)
       EXPECT_LE(LargestDifference(got.out[ch], want.out[ch]), kOutputTolerance)
           << c.name << ", channel " << ch;
     EXPECT_LE(LargestDifference(got.grLeft, want.grLeft), kReadoutToleranceDb) << c.name;
     EXPECT_LE(LargestDifference(got.grHm3a, want.grHm3a), kReadoutToleranceDb) << c.name;
     EXPECT_LE(LargestDifference(got.makeup, want.makeup), kReadoutToleranceDb) << c.name;
   }
+  RecordProperty("largest_output_difference", std::to_string(largest));
+  std::printf("largest output difference: %.3g of full scale\n", largest);
 }
 
+INSTANTIATE_TEST_SUITE_P(Paths, ReferenceComparison,
+                         testing::Values(KernelPath::Baseline, KernelPath::Avx2Fma),
+                         [](const testing::TestParamInfo<KernelPath>& p)
+                         { return std::string(p.param == KernelPath::Baseline ? "Baseline" : "Avx2Fma"); });
 } // namespace
 } // namespace skelvane
