@@ -80,6 +80,10 @@ inline constexpr double kLn2Lo = 1.90821492927058770002e-10;
 inline constexpr double kLog2E = 1.44269504088896338700e+00;
 inline constexpr double kInvLn10 = 4.34294481903251827651e-01;
 inline constexpr double kLn10 = 2.30258509299404568402e+00;
+inline constexpr double kLog2Of10 = 3.32192809488736234787e+00;
+// log10(2) split so that k * kLog10Of2Hi is exact.
+inline constexpr double kLog10Of2Hi = 3.01029995663611771306e-01;
+inline constexpr double kLog10Of2Lo = 3.69423907715893078616e-13;
 inline constexpr double kRoundMagic = 6755399441055744.; // 1.5 * 2^52
 
 // exp(r) for |r| <= ln2 / 2: its Taylor series to the 13th power (truncation below 1e-17).
@@ -103,15 +107,31 @@ template <class V> SKELVANE_LANES_INLINE V ExpInRange(V x)
   return ExpReduced(r) * BitCast<V>(twoToK);
 }
 
-// expm1(x) for |x| <= 0.5: its Taylor series to the 16th power.
-template <class V> SKELVANE_LANES_INLINE V Expm1Small(V x)
+// expm1(x) for |x| <= 0.5 as x * q(x), q the Taylor series of expm1(x) / x up to the power that the
+// largest |x| of the lanes needs (the truncation stays below 1e-17 relative), evaluated in Estrin's
+// scheme to keep the dependency chain short.
+template <class V> SKELVANE_LANES_INLINE V Expm1Small(V x, double largest)
 {
-  V p = Splat<V>(1. / 20922789888000.);
-  for (double c : {1. / 1307674368000., 1. / 87178291200., 1. / 6227020800., 1. / 479001600., 1. / 39916800.,
-                   1. / 3628800., 1. / 362880., 1. / 40320., 1. / 5040., 1. / 720., 1. / 120., 1. / 24.,
-                   1. / 6., 1. / 2., 1.})
-    p = p * x + c;
-  return p * x;
+  constexpr double c2 = 1. / 6., c3 = 1. / 24., c4 = 1. / 120., c5 = 1. / 720., c6 = 1. / 5040.;
+  constexpr double c7 = 1. / 40320., c8 = 1. / 362880.;
+  const V x2 = x * x;
+  const V x4 = x2 * x2;
+  const V p01 = 1. + 0.5 * x;
+  const V p23 = c2 + c3 * x;
+  if (largest <= 0x1p-10) // x^5 / 720 < 2e-18
+    return x * (p01 + x2 * p23 + x4 * c4);
+  const V p45 = c4 + c5 * x;
+  const V p67 = c6 + c7 * x;
+  const V p03 = p01 + x2 * p23;
+  const V p47 = p45 + x2 * p67;
+  if (largest <= 0x1p-4) // x^9 / 11! < 6e-19
+    return x * (p03 + x4 * (p47 + x4 * c8));
+  constexpr double c9 = 1. / 3628800., c10 = 1. / 39916800., c11 = 1. / 479001600.;
+  constexpr double c12 = 1. / 6227020800., c13 = 1. / 87178291200., c14 = 1. / 1307674368000.;
+  const V x8 = x4 * x4;
+  const V p811 = (c8 + c9 * x) + x2 * (c10 + c11 * x);
+  const V p1214 = (c12 + c13 * x) + x2 * c14;
+  return x * ((p03 + x4 * p47) + x8 * (p811 + x4 * p1214)); // x^15 / 16! < 2e-18 at 0.5
 }
 } // namespace lanes_detail
 
@@ -147,12 +167,18 @@ template <class V> SKELVANE_LANES_INLINE V Log10(V x)
   return result;
 }
 
-// 10^x for every lane; within 1e-15 relative for -300 <= x <= 300.
+// 10^x for every lane; within 1e-15 relative for -300 <= x <= 300. The reduction runs in base 10,
+// x = k log10(2) + t, so that only the small remainder t is multiplied by ln 10.
 template <class V> SKELVANE_LANES_INLINE V Pow10(V x)
 {
   using namespace lanes_detail;
-  V result = ExpInRange(x * kLn10);
-  const LaneBits<V> usable = (x >= -300.) & (x <= 300.);
+  using Bits = LaneBits<V>;
+  const V shifted = x * kLog2Of10 + kRoundMagic;
+  const V k = shifted - kRoundMagic;
+  const V t = (x - k * kLog10Of2Hi) - k * kLog10Of2Lo;
+  const Bits twoToK = (BitCast<Bits>(shifted) + 1023) << 52;
+  V result = ExpReduced(t * kLn10) * BitCast<V>(twoToK);
+  const Bits usable = (x >= -300.) & (x <= 300.);
   if (!Any<V>(~usable))
     return result;
   for (int i = 0; i < kLaneCount<V>; ++i)
@@ -166,13 +192,16 @@ template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
 {
   using namespace lanes_detail;
   using Bits = LaneBits<V>;
-  const Bits small = Abs(x) <= 0.5;
-  V result = Expm1Small(Select<V>(small, x, V{}));
-  if (!Any<V>(~small))
-    return result;
+  const V magnitude = Abs(x);
+  double largest = magnitude[0];
+  for (int i = 1; i < kLaneCount<V>; ++i)
+    largest = magnitude[i] > largest ? magnitude[i] : largest;
+  if (largest <= 0.5)
+    return Expm1Small(x, largest);
+  const Bits small = magnitude <= 0.5;
   const Bits inRange = (x >= -40.) & (x <= 700.);
   const V large = Select<V>(x < -40., Splat<V>(-1.), ExpInRange(Select<V>(inRange, x, V{})) - 1.);
-  result = Select<V>(small, result, large);
+  V result = Select<V>(small, Expm1Small(Select<V>(small, x, V{}), 0.5), large);
   const Bits usable = small | ((x >= -1.7976931348623157e308) & (x <= 700.));
   if (!Any<V>(~usable))
     return result;

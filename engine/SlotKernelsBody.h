@@ -90,9 +90,13 @@ template <class V> struct BiquadLanes
     const V y = b0 * x + z1;
     z1 = b1 * x - a1 * y + z2;
     z2 = b2 * x - a2 * y;
+    // A branch rather than a blend: the rare clearing stays off the recursion's critical path.
     const LaneBits<V> rest = (Abs(z1) < kBiquadStateFloor) & (Abs(z2) < kBiquadStateFloor);
-    z1 = Select<V>(rest, V{}, z1);
-    z2 = Select<V>(rest, V{}, z2);
+    if (Any<V>(rest))
+    {
+      z1 = Select<V>(rest, V{}, z1);
+      z2 = Select<V>(rest, V{}, z2);
+    }
     return y;
   }
 };
@@ -173,14 +177,14 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
 {
   const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
   const Lanes4 rate{a.mRelease1Rate, a.mRelease2Rate, b.mRelease1Rate, b.mRelease2Rate};
-  const Lanes4 range{a.mRange1, a.mRange2, b.mRange1, b.mRange2};
+  const Lanes4 perRange = 1. / Lanes4{a.mRange1, a.mRange2, b.mRange1, b.mRange2};
   Lanes4 current{a.mFollower1, a.mFollower2, b.mFollower1, b.mFollower2};
   for (int t = 0; t < frames; ++t)
   {
     const Lanes4 target = Twice(targetA[t], targetB[t]);
     const LaneBits<Lanes4> rising = target > current;
     const Lanes4 attacked = current + (target - current) * attack;
-    const Lanes4 decay = -Expm1(Select<Lanes4>(rising, Lanes4{}, -(current - target) / range));
+    const Lanes4 decay = -Expm1(Select<Lanes4>(rising, Lanes4{}, -(current - target) * perRange));
     const Lanes4 released = current - rate * decay;
     const Lanes4 landed = Select<Lanes4>(released - target < 1e-6, target, released);
     current = Select<Lanes4>(rising, attacked, Select<Lanes4>(current == target, target, landed));
