@@ -86,14 +86,18 @@ inline constexpr double kLog10Of2Hi = 3.01029995663611771306e-01;
 inline constexpr double kLog10Of2Lo = 3.69423907715893078616e-13;
 inline constexpr double kRoundMagic = 6755399441055744.; // 1.5 * 2^52
 
-// exp(r) for |r| <= ln2 / 2: its Taylor series to the 13th power (truncation below 1e-17).
+// exp(r) for |r| <= ln2 / 2: its Taylor series to the 13th power (truncation below 1e-17), in
+// Estrin's scheme.
 template <class V> SKELVANE_LANES_INLINE V ExpReduced(V r)
 {
-  V p = Splat<V>(1. / 6227020800.);
-  for (double c : {1. / 479001600., 1. / 39916800., 1. / 3628800., 1. / 362880., 1. / 40320., 1. / 5040.,
-                   1. / 720., 1. / 120., 1. / 24., 1. / 6., 1. / 2., 1., 1.})
-    p = p * r + c;
-  return p;
+  const V r2 = r * r;
+  const V r4 = r2 * r2;
+  const V r8 = r4 * r4;
+  const V p03 = (1. + r) + r2 * (1. / 2. + r * (1. / 6.));
+  const V p47 = (1. / 24. + r * (1. / 120.)) + r2 * (1. / 720. + r * (1. / 5040.));
+  const V p811 = (1. / 40320. + r * (1. / 362880.)) + r2 * (1. / 3628800. + r * (1. / 39916800.));
+  const V p1213 = 1. / 479001600. + r * (1. / 6227020800.);
+  return (p03 + r4 * p47) + r8 * (p811 + r4 * p1213);
 }
 
 // exp(x) for |x| up to 700: x = k ln2 + r, exp(x) = 2^k exp(r).

@@ -131,34 +131,33 @@ double PeakOf(Lanes2 y, int n)
   return n > 1 ? RaisePeak(RaisePeak(0., y[0]), y[1]) : RaisePeak(0., y[0]);
 }
 
-// Detector levels of a sub-block: PeakToLevelDb of every peak.
+// Detector levels of a sub-block: PeakToLevelDb of every peak (the arrays are padded to whole quads).
 void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb)
 {
   for (int t = 0; t < frames; t += 4)
   {
-    Lanes4 p{};
-    for (int i = 0; i < 4 && t + i < frames; ++i)
-      p[i] = peak[t + i];
+    const Lanes4 p = Load<Lanes4>(&peak[t]);
     const LaneBits<Lanes4> audible = p > 1e-10;
-    const Lanes4 level = Select<Lanes4>(audible, 20. * Log10(Select<Lanes4>(audible, p, Splat<Lanes4>(1.))),
-                                        Splat<Lanes4>(kSilenceDb));
-    for (int i = 0; i < 4 && t + i < frames; ++i)
-      levelDb[t + i] = level[i];
+    const Lanes4 level = 20. * Log10(Select<Lanes4>(audible, p, Splat<Lanes4>(1.)));
+    Store(&levelDb[t], Select<Lanes4>(audible, level, Splat<Lanes4>(kSilenceDb)));
   }
 }
 
-// ReductionToGain of every reduction of a sub-block.
+// ReductionToGain of every reduction of a sub-block (the arrays are padded to whole quads).
 void GainsOf(const FrameArray& grDb, int frames, FrameArray& gain)
 {
   for (int t = 0; t < frames; t += 4)
   {
-    Lanes4 r{};
-    for (int i = 0; i < 4 && t + i < frames; ++i)
-      r[i] = grDb[t + i];
-    const Lanes4 g = Select<Lanes4>(r == 0., Splat<Lanes4>(1.), Pow10(r * -0.05));
-    for (int i = 0; i < 4 && t + i < frames; ++i)
-      gain[t + i] = g[i];
+    const Lanes4 r = Load<Lanes4>(&grDb[t]);
+    Store(&gain[t], Select<Lanes4>(r == 0., Splat<Lanes4>(1.), Pow10(r * -0.05)));
   }
+}
+
+// Zeros from frame `frames` to the end of the quad it lies in, so that whole quads can be read.
+void PadQuad(FrameArray& a, int frames)
+{
+  for (int t = frames; t < kSubBlock && t % 4 != 0; ++t)
+    a[t] = 0.;
 }
 
 double LargestOf(const FrameArray& grDb, int frames)
@@ -170,29 +169,40 @@ double LargestOf(const FrameArray& grDb, int frames)
   return m;
 }
 
-// Two envelopes over a sub-block, their four followers as lanes (EnvelopeStep lane by lane), then
-// each envelope's blend and memory term.
+// Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
+// both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes.
 void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, const FrameArray& targetB,
                   int frames, FrameArray& grA, FrameArray& grB)
 {
   const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
   const Lanes4 rate{a.mRelease1Rate, a.mRelease2Rate, b.mRelease1Rate, b.mRelease2Rate};
-  const Lanes4 perRange = 1. / Lanes4{a.mRange1, a.mRange2, b.mRange1, b.mRange2};
+  const Lanes4 negativePerRange = -(1. / Lanes4{a.mRange1, a.mRange2, b.mRange1, b.mRange2});
+  const Lanes2 weight{a.mWeight, b.mWeight}, memoryCoef{a.mMemoryCoef, b.mMemoryCoef};
+  const Lanes2 memoryDepth{a.mMemoryDepth, b.mMemoryDepth};
   Lanes4 current{a.mFollower1, a.mFollower2, b.mFollower1, b.mFollower2};
+  Lanes2 memory{a.mMemory, b.mMemory}, output{a.mOutput, b.mOutput};
   for (int t = 0; t < frames; ++t)
   {
     const Lanes4 target = Twice(targetA[t], targetB[t]);
     const LaneBits<Lanes4> rising = target > current;
     const Lanes4 attacked = current + (target - current) * attack;
-    const Lanes4 decay = -Expm1(Select<Lanes4>(rising, Lanes4{}, -(current - target) * perRange));
-    const Lanes4 released = current - rate * decay;
+    const Lanes4 released =
+        current + rate * Expm1(Select<Lanes4>(rising, Lanes4{}, (current - target) * negativePerRange));
     const Lanes4 landed = Select<Lanes4>(released - target < 1e-6, target, released);
     current = Select<Lanes4>(rising, attacked, Select<Lanes4>(current == target, target, landed));
-    a.mFollower1 = current[0], a.mFollower2 = current[1];
-    b.mFollower1 = current[2], b.mFollower2 = current[3];
-    grA[t] = a.CombineFollowers();
-    grB[t] = b.CombineFollowers();
+
+    const Lanes2 follower1 = __builtin_shufflevector(current, current, 0, 2);
+    const Lanes2 follower2 = __builtin_shufflevector(current, current, 1, 3);
+    const Lanes2 blend = (1. - weight) * follower2 + weight * follower1;
+    memory += (blend - memory) * memoryCoef;
+    memory = Select<Lanes2>(memory < 1e-6, Lanes2{}, memory);
+    const Lanes2 out = blend - memory * memoryDepth;
+    output = Select<Lanes2>(out > 0., out, Lanes2{});
+    grA[t] = output[0];
+    grB[t] = output[1];
   }
+  a.mFollower1 = current[0], a.mFollower2 = current[1], a.mMemory = memory[0], a.mOutput = output[0];
+  b.mFollower1 = current[2], b.mFollower2 = current[3], b.mMemory = memory[1], b.mOutput = output[1];
 }
 
 // ---- ZI-3R: Comp on channels, Limit on alt, one detection (their shelves agree) ----
@@ -265,16 +275,18 @@ void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* cons
               double& grComp, double& grLimit)
 {
   Hm3aFrames f;
-  f.peak.fill(0.); // (read only below frameCount; the fill keeps the compiler's flow analysis quiet)
   BiquadLanes<Lanes2> shelf = BiquadLanes<Lanes2>::From(comp.mSidechainShelf);
   for (int t = 0; t < frames; ++t)
     f.peak[t] = PeakOf(shelf.Process(FrameOf(ch, n, t)), n);
   shelf.StoreTo(n, comp.mSidechainShelf);
   limit.mSidechainShelf = comp.mSidechainShelf;
+  PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb);
   Hm3aTargets(comp, f, frames, f.targetComp);
   Hm3aTargets(limit, f, frames, f.targetLimit);
   RunEnvelopes(comp.mEnvelope, limit.mEnvelope, f.targetComp, f.targetLimit, frames, f.grComp, f.grLimit);
+  PadQuad(f.grComp, frames);
+  PadQuad(f.grLimit, frames);
   GainsOf(f.grComp, frames, f.gainComp);
   GainsOf(f.grLimit, frames, f.gainLimit);
   Hm3aHarmonicsPair(comp.mHarmonics, limit.mHarmonics, ch, alt, n, frames, f);
@@ -444,7 +456,6 @@ void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const
   ApplyDrive(ch, n, frames, hm76Drive, false);
   ApplyDrive(alt, n, frames, hmDsDrive, false);
   LeftFrames f;
-  f.peak.fill(0.); // (read only below frameCount; the fill keeps the compiler's flow analysis quiet)
   // DI-76 detects the driven channels themselves.
   for (int t = 0; t < frames; ++t)
   {
@@ -453,6 +464,7 @@ void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const
       peak = RaisePeak(peak, ch[c][t]);
     f.peak[t] = peak;
   }
+  PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb);
   const GainReductionCurve& curve76 = hm76.mProfile.mVariants[hm76.mRatio].mCurve;
   const double flatTarget = LookupGainReduction(curve76, kCurveLowDb);
@@ -465,12 +477,15 @@ void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const
   for (int t = 0; t < frames; ++t)
     f.peak[t] = PeakOf(highpass.Process(FrameOf(alt, n, t)), n);
   highpass.StoreTo(n, hmDs.mSidechainHighpass);
+  PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb);
   const GainReductionCurve& curveDs = hmDs.Curve();
   for (int t = 0; t < frames; ++t)
     f.targetHmDs[t] = LookupGainReduction(curveDs, f.levelDb[t]);
 
   RunEnvelopes(hm76.mEnvelope, hmDs.mEnvelope, f.targetHm76, f.targetHmDs, frames, f.grHm76, f.grHmDs);
+  PadQuad(f.grHm76, frames);
+  PadQuad(f.grHmDs, frames);
   GainsOf(f.grHm76, frames, f.gainHm76);
   GainsOf(f.grHmDs, frames, f.gainHmDs);
 
