@@ -64,12 +64,17 @@ template <class V> SKELVANE_LANES_INLINE V Abs(V x)
   return BitCast<V>(BitCast<LaneBits<V>>(x) & (LaneBits<V>{} + INT64_MAX));
 }
 
+// Whether any lane of a mask is set (the sign bits gathered with movmskpd).
 template <class V> SKELVANE_LANES_INLINE bool Any(LaneBits<V> m)
 {
-  for (int i = 0; i < kLaneCount<V>; ++i)
-    if (m[i])
-      return true;
-  return false;
+  if constexpr (kLaneCount<V> == 2)
+    return __builtin_ia32_movmskpd(BitCast<Lanes2>(m)) != 0;
+  else
+  {
+    const LaneBits<Lanes2> low = __builtin_shufflevector(m, m, 0, 1),
+                           high = __builtin_shufflevector(m, m, 2, 3);
+    return __builtin_ia32_movmskpd(BitCast<Lanes2>(low | high)) != 0;
+  }
 }
 
 namespace lanes_detail
@@ -114,7 +119,7 @@ template <class V> SKELVANE_LANES_INLINE V ExpInRange(V x)
 // expm1(x) for |x| <= 0.5 as x * q(x), q the Taylor series of expm1(x) / x up to the power that the
 // largest |x| of the lanes needs (the truncation stays below 1e-17 relative), evaluated in Estrin's
 // scheme to keep the dependency chain short.
-template <class V> SKELVANE_LANES_INLINE V Expm1Small(V x, double largest)
+template <class V> SKELVANE_LANES_INLINE V Expm1Small(V x, int tier)
 {
   constexpr double c2 = 1. / 6., c3 = 1. / 24., c4 = 1. / 120., c5 = 1. / 720., c6 = 1. / 5040.;
   constexpr double c7 = 1. / 40320., c8 = 1. / 362880.;
@@ -122,13 +127,13 @@ template <class V> SKELVANE_LANES_INLINE V Expm1Small(V x, double largest)
   const V x4 = x2 * x2;
   const V p01 = 1. + 0.5 * x;
   const V p23 = c2 + c3 * x;
-  if (largest <= 0x1p-10) // x^5 / 720 < 2e-18
+  if (tier == 0) // x^5 / 720 < 2e-18
     return x * (p01 + x2 * p23 + x4 * c4);
   const V p45 = c4 + c5 * x;
   const V p67 = c6 + c7 * x;
   const V p03 = p01 + x2 * p23;
   const V p47 = p45 + x2 * p67;
-  if (largest <= 0x1p-4) // x^9 / 11! < 6e-19
+  if (tier == 1) // x^9 / 11! < 6e-19
     return x * (p03 + x4 * (p47 + x4 * c8));
   constexpr double c9 = 1. / 3628800., c10 = 1. / 39916800., c11 = 1. / 479001600.;
   constexpr double c12 = 1. / 6227020800., c13 = 1. / 87178291200., c14 = 1. / 1307674368000.;
@@ -197,15 +202,16 @@ template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
   using namespace lanes_detail;
   using Bits = LaneBits<V>;
   const V magnitude = Abs(x);
-  double largest = magnitude[0];
-  for (int i = 1; i < kLaneCount<V>; ++i)
-    largest = magnitude[i] > largest ? magnitude[i] : largest;
-  if (largest <= 0.5)
-    return Expm1Small(x, largest);
+  if (!Any<V>(magnitude > 0x1p-10))
+    return Expm1Small(x, 0);
+  if (!Any<V>(magnitude > 0x1p-4))
+    return Expm1Small(x, 1);
+  if (!Any<V>(magnitude > 0.5))
+    return Expm1Small(x, 2);
   const Bits small = magnitude <= 0.5;
   const Bits inRange = (x >= -40.) & (x <= 700.);
   const V large = Select<V>(x < -40., Splat<V>(-1.), ExpInRange(Select<V>(inRange, x, V{})) - 1.);
-  V result = Select<V>(small, Expm1Small(Select<V>(small, x, V{}), 0.5), large);
+  V result = Select<V>(small, Expm1Small(Select<V>(small, x, V{}), 2), large);
   const Bits usable = small | ((x >= -1.7976931348623157e308) & (x <= 700.));
   if (!Any<V>(~usable))
     return result;

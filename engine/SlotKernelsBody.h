@@ -131,12 +131,15 @@ double PeakOf(Lanes2 y, int n)
   return n > 1 ? RaisePeak(RaisePeak(0., y[0]), y[1]) : RaisePeak(0., y[0]);
 }
 
-// Detector levels of a sub-block: PeakToLevelDb of every peak (the arrays are padded to whole quads).
-void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb)
+// Detector levels of a sub-block: PeakToLevelDb of the peaks (the arrays are padded to whole quads).
+// Quads whose peaks all lie below levelFromPeak (where the curves read their flat start) are skipped.
+void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double levelFromPeak)
 {
   for (int t = 0; t < frames; t += 4)
   {
     const Lanes4 p = Load<Lanes4>(&peak[t]);
+    if (!Any<Lanes4>(p >= levelFromPeak))
+      continue;
     const LaneBits<Lanes4> audible = p > 1e-10;
     const Lanes4 level = 20. * Log10(Select<Lanes4>(audible, p, Splat<Lanes4>(1.)));
     Store(&levelDb[t], Select<Lanes4>(audible, level, Splat<Lanes4>(kSilenceDb)));
@@ -149,7 +152,9 @@ void GainsOf(const FrameArray& grDb, int frames, FrameArray& gain)
   for (int t = 0; t < frames; t += 4)
   {
     const Lanes4 r = Load<Lanes4>(&grDb[t]);
-    Store(&gain[t], Select<Lanes4>(r == 0., Splat<Lanes4>(1.), Pow10(r * -0.05)));
+    const LaneBits<Lanes4> none = r == 0.;
+    Store(&gain[t],
+          Any<Lanes4>(~none) ? Select<Lanes4>(none, Splat<Lanes4>(1.), Pow10(r * -0.05)) : Splat<Lanes4>(1.));
   }
 }
 
@@ -169,6 +174,13 @@ double LargestOf(const FrameArray& grDb, int frames)
   return m;
 }
 
+// Whether an envelope rests at 0 and every target of the sub-block is 0.
+bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
+{
+  return e.mFollower1 == 0. && e.mFollower2 == 0. && e.mMemory == 0. &&
+         std::all_of(target.begin(), target.begin() + frames, [](double v) { return v == 0.; });
+}
+
 // Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
 // both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes.
 void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, const FrameArray& targetB,
@@ -181,6 +193,14 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
   const Lanes2 memoryDepth{a.mMemoryDepth, b.mMemoryDepth};
   Lanes4 current{a.mFollower1, a.mFollower2, b.mFollower1, b.mFollower2};
   Lanes2 memory{a.mMemory, b.mMemory}, output{a.mOutput, b.mOutput};
+  if (AtRest(a, targetA, frames) && AtRest(b, targetB, frames))
+  {
+    // Followers and memory at 0 and nothing to rise to: every step gives 0 and changes nothing.
+    std::fill(grA.begin(), grA.begin() + frames, 0.);
+    std::fill(grB.begin(), grB.begin() + frames, 0.);
+    a.mOutput = b.mOutput = 0.;
+    return;
+  }
   for (int t = 0; t < frames; ++t)
   {
     const Lanes4 target = Twice(targetA[t], targetB[t]);
@@ -281,7 +301,7 @@ void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* cons
   shelf.StoreTo(n, comp.mSidechainShelf);
   limit.mSidechainShelf = comp.mSidechainShelf;
   PadQuad(f.peak, frames);
-  LevelsOf(f.peak, frames, f.levelDb);
+  LevelsOf(f.peak, frames, f.levelDb, std::min(comp.mFlatStartPeak, limit.mFlatStartPeak));
   Hm3aTargets(comp, f, frames, f.targetComp);
   Hm3aTargets(limit, f, frames, f.targetLimit);
   RunEnvelopes(comp.mEnvelope, limit.mEnvelope, f.targetComp, f.targetLimit, frames, f.grComp, f.grLimit);
@@ -465,7 +485,7 @@ void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const
     f.peak[t] = peak;
   }
   PadQuad(f.peak, frames);
-  LevelsOf(f.peak, frames, f.levelDb);
+  LevelsOf(f.peak, frames, f.levelDb, hm76.mFlatStartPeak);
   const GainReductionCurve& curve76 = hm76.mProfile.mVariants[hm76.mRatio].mCurve;
   const double flatTarget = LookupGainReduction(curve76, kCurveLowDb);
   for (int t = 0; t < frames; ++t)
@@ -478,7 +498,7 @@ void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const
     f.peak[t] = PeakOf(highpass.Process(FrameOf(alt, n, t)), n);
   highpass.StoreTo(n, hmDs.mSidechainHighpass);
   PadQuad(f.peak, frames);
-  LevelsOf(f.peak, frames, f.levelDb);
+  LevelsOf(f.peak, frames, f.levelDb, 0.);
   const GainReductionCurve& curveDs = hmDs.Curve();
   for (int t = 0; t < frames; ++t)
     f.targetHmDs[t] = LookupGainReduction(curveDs, f.levelDb[t]);
