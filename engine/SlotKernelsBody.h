@@ -291,8 +291,9 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
   peak.StoreTo(n, hc.mPeak, hl.mPeak, hc.mPeakEnabled, hl.mPeakEnabled);
 }
 
-void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt, int n, int frames,
-              double& grComp, double& grLimit)
+[[gnu::always_inline]] inline void Hm3aPairIn(Hm3aModel& comp, Hm3aModel& limit, double* const* ch,
+                                              double* const* alt, int n, int frames, double& grComp,
+                                              double& grLimit)
 {
   Hm3aFrames f;
   BiquadLanes<Lanes2> shelf = BiquadLanes<Lanes2>::From(comp.mSidechainShelf);
@@ -394,15 +395,6 @@ struct ShaperLanes
   }
 };
 
-Lanes2 CrossfadeLanes(Lanes2 from, Lanes2 to, double v)
-{
-  if (v == 0.)
-    return from;
-  if (v == 1.)
-    return to;
-  return from + (to - from) * v;
-}
-
 // RA-DE after its envelope: gain, harmonic stage and colour stages per frame, channels as lanes.
 void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const LeftFrames& f)
 {
@@ -438,11 +430,9 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
       y = outLp.Process(y);
     if (colour)
     {
-      const Lanes2 y1 =
-          CrossfadeLanes(y, saturation.Process(y, ts.mDriveGain, ts.mDcCoef), ts.mSaturationRamp);
-      const Lanes2 y2 =
-          CrossfadeLanes(y1, distortion.Process(y1, ts.mDriveGain, ts.mDcCoef), ts.mDistortionRamp);
-      y = CrossfadeLanes(y2, warmth.Process(y2), ts.mWarmthRamp);
+      const Lanes2 y1 = Crossfade(y, saturation.Process(y, ts.mDriveGain, ts.mDcCoef), ts.mSaturationRamp);
+      const Lanes2 y2 = Crossfade(y1, distortion.Process(y1, ts.mDriveGain, ts.mDcCoef), ts.mDistortionRamp);
+      y = Crossfade(y2, warmth.Process(y2), ts.mWarmthRamp);
     }
     WriteFrame(ch, n, t, y);
   }
@@ -470,8 +460,9 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
       ch[c][t] = divide ? ch[c][t] / g[t] : ch[c][t] * g[t];
 }
 
-void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt, int n, int frames,
-              const double* hm76Drive, const double* hmDsDrive, double& grHm76, double& grHmDs)
+[[gnu::always_inline]] inline void LeftPairIn(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch,
+                                              double* const* alt, int n, int frames, const double* hm76Drive,
+                                              const double* hmDsDrive, double& grHm76, double& grHmDs)
 {
   ApplyDrive(ch, n, frames, hm76Drive, false);
   ApplyDrive(alt, n, frames, hmDsDrive, false);
@@ -520,6 +511,35 @@ void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const
   grHmDs = LargestOf(f.grHmDs, frames);
 }
 } // namespace
+
+// Each kernel compiled whole for one and for two channels, so that no frame asks for the channel count.
+template <int N>
+[[gnu::flatten]] void Hm3aPairFor(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt,
+                                  int frames, double& grComp, double& grLimit)
+{
+  Hm3aPairIn(comp, limit, ch, alt, N, frames, grComp, grLimit);
+}
+
+void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt, int n, int frames,
+              double& grComp, double& grLimit)
+{
+  (n > 1 ? Hm3aPairFor<2> : Hm3aPairFor<1>)(comp, limit, ch, alt, frames, grComp, grLimit);
+}
+
+template <int N>
+[[gnu::flatten]] void LeftPairFor(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt,
+                                  int frames, const double* hm76Drive, const double* hmDsDrive,
+                                  double& grHm76, double& grHmDs)
+{
+  LeftPairIn(hm76, hmDs, ch, alt, N, frames, hm76Drive, hmDsDrive, grHm76, grHmDs);
+}
+
+void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt, int n, int frames,
+              const double* hm76Drive, const double* hmDsDrive, double& grHm76, double& grHmDs)
+{
+  (n > 1 ? LeftPairFor<2> : LeftPairFor<1>)(hm76, hmDs, ch, alt, frames, hm76Drive, hmDsDrive, grHm76,
+                                            grHmDs);
+}
 
 const SlotKernels kSlotKernels = {Hm3aPair, LeftPair};
 } // namespace skelvane::SKELVANE_KERNEL_NAMESPACE

@@ -92,6 +92,7 @@ struct Case
   int block = 64;
   double seconds = 1.2;
   int nanAtFrame = -1; // one input sample made NaN there
+  int channels = 2;
 };
 
 void Compress(EngineSettings& s)
@@ -168,6 +169,14 @@ std::vector<Case> Cases()
        44100.,
        37},
       {"Blocks of 200 with a NaN", RaDe, {}, 48000., 200, 0.6, 20000},
+      {"Mono",
+       [](EngineSettings& s) { RaDe(s), s.distortion = s.warmth = true; },
+       {{0.3, [](EngineSettings& s) { s.leftIsHmDs = false, s.limitMode = true; }}},
+       48000.,
+       64,
+       0.8,
+       -1,
+       1},
   };
   for (int ratio = 0; ratio < 5; ++ratio)
   {
@@ -215,7 +224,7 @@ Result Render(const Case& c, const std::vector<std::vector<double>>& signal, Con
     double* out[2] = {r.out[0].data() + start, r.out[1].data() + start};
     const Settings settings = convert(s);
     e->ApplySettings(settings);
-    e->Process(in, out, 2, len);
+    e->Process(in, out, c.channels, len);
     r.grLeft.push_back(e->mGrLeftDb);
     r.grHm3a.push_back(e->mGrHm3aDb);
     r.makeup.push_back(e->mMakeupDb);
