@@ -105,17 +105,6 @@ template <class V> SKELVANE_LANES_INLINE V ExpReduced(V r)
   return (p03 + r4 * p47) + r8 * (p811 + r4 * p1213);
 }
 
-// exp(x) for |x| up to 700: x = k ln2 + r, exp(x) = 2^k exp(r).
-template <class V> SKELVANE_LANES_INLINE V ExpInRange(V x)
-{
-  using Bits = LaneBits<V>;
-  const V shifted = x * kLog2E + kRoundMagic;
-  const V k = shifted - kRoundMagic;
-  const V r = (x - k * kLn2Hi) - k * kLn2Lo;
-  const Bits twoToK = (BitCast<Bits>(shifted) + 1023) << 52;
-  return ExpReduced(r) * BitCast<V>(twoToK);
-}
-
 // expm1(x) for |x| <= 0.5 as x * q(x), q the Taylor series of expm1(x) / x up to the power that the
 // largest |x| of the lanes needs (the truncation stays below 1e-17 relative), evaluated in Estrin's
 // scheme to keep the dependency chain short.
@@ -196,7 +185,9 @@ template <class V> SKELVANE_LANES_INLINE V Pow10(V x)
   return result;
 }
 
-// expm1(x) for every lane; within 1e-15 relative up to x = 700 (from -40 down it is -1).
+// expm1(x) for every lane; within 1e-15 relative up to x = 700 (from -40 down it is -1). Small
+// arguments take the series alone; larger ones are reduced, x = k ln2 + r, and
+// expm1(x) = 2^k expm1(r) + (2^k - 1), both terms exact but for the series' last bits.
 template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
 {
   using namespace lanes_detail;
@@ -206,13 +197,13 @@ template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
     return Expm1Small(x, 0);
   if (!Any<V>(magnitude > 0x1p-4))
     return Expm1Small(x, 1);
-  if (!Any<V>(magnitude > 0.5))
-    return Expm1Small(x, 2);
-  const Bits small = magnitude <= 0.5;
-  const Bits inRange = (x >= -40.) & (x <= 700.);
-  const V large = Select<V>(x < -40., Splat<V>(-1.), ExpInRange(Select<V>(inRange, x, V{})) - 1.);
-  V result = Select<V>(small, Expm1Small(Select<V>(small, x, V{}), 2), large);
-  const Bits usable = small | ((x >= -1.7976931348623157e308) & (x <= 700.));
+  const V clamped = Select<V>(x < -50., Splat<V>(-50.), x);
+  const V shifted = clamped * kLog2E + kRoundMagic;
+  const V k = shifted - kRoundMagic;
+  const V r = (clamped - k * kLn2Hi) - k * kLn2Lo;
+  const V twoToK = BitCast<V>((BitCast<Bits>(shifted) + 1023) << 52);
+  V result = twoToK * Expm1Small(r, 2) + (twoToK - 1.);
+  const Bits usable = (x >= -1.7976931348623157e308) & (x <= 700.);
   if (!Any<V>(~usable))
     return result;
   for (int i = 0; i < kLaneCount<V>; ++i)
