@@ -52,10 +52,11 @@ template <class To, class From> SKELVANE_LANES_INLINE To BitCast(From v)
   return t;
 }
 
-// Lane by lane where(m) ? a : b.
+// Lane by lane where(m) ? a : b, for masks that comparisons give (all bits set or none). Written with
+// bit operations, which SSE2 has for 64-bit lanes (its integer compares stop at 32 bits).
 template <class V> SKELVANE_LANES_INLINE V Select(LaneBits<V> m, V a, V b)
 {
-  return m ? a : b;
+  return BitCast<V>((m & BitCast<LaneBits<V>>(a)) | (~m & BitCast<LaneBits<V>>(b)));
 }
 
 // |x| exactly as std::fabs: the sign bit cleared.
