@@ -47,9 +47,7 @@ template <class V> SKELVANE_LANES_INLINE void Store(double* p, V v)
 template <class To, class From> SKELVANE_LANES_INLINE To BitCast(From v)
 {
   static_assert(sizeof(To) == sizeof(From));
-  To t;
-  std::memcpy(&t, &v, sizeof t);
-  return t;
+  return __builtin_bit_cast(To, v);
 }
 
 // Lane by lane where(m) ? a : b, for masks that comparisons give (all bits set or none). Written with
