@@ -408,11 +408,14 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   BiquadLanes<Lanes2> outLp = BiquadLanes<Lanes2>::From(h.mOutputLowpass);
   ShaperLanes saturation(ts.mSaturation), distortion(ts.mDistortion);
   BiquadLanes<Lanes2> warmth = BiquadLanes<Lanes2>::From(ts.mWarmth);
+  // With every switch off and every fade at 0 the ramps stand still for the whole sub-block.
+  const bool resting = !ts.mDistortionOn && !ts.mSaturationOn && !ts.mWarmthOn && ts.mDistortionRamp == 0. &&
+                       ts.mSaturationRamp == 0. && ts.mWarmthRamp == 0.;
   bool coloured = false;
   for (int t = 0; t < frames; ++t)
   {
     const double gr = f.grHmDs[t];
-    const bool colour = ts.AdvanceRamps();
+    const bool colour = !resting && ts.AdvanceRamps();
     coloured = coloured || colour;
     const Lanes2 compressed = FrameOf(ch, n, t) * f.gainHmDs[t];
     const Lanes2 u = compressed * h.mDriveGain;
