@@ -193,14 +193,20 @@ void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* cons
     return;
   }
   FrameGains gains;
-  for (int i = 0; i < frames; ++i)
+  // Each smoother advances on its own (they do not interact); a settled one holds its value.
+  const auto smooth = [&](ParamSmoother& p, std::array<double, kSubBlock>& to)
   {
-    gains.input[i] = mInputSmoother.Advance(mSmooth10Coef);
-    gains.hm76Drive[i] = mHm76DriveSmoother.Advance(mSmooth10Coef);
-    gains.hmDsDrive[i] = mHmDsDriveSmoother.Advance(mSmooth10Coef);
-    gains.output[i] = mOutputSmoother.Advance(mSmooth10Coef);
-    gains.mix[i] = mMixSmoother.Advance(mSmooth10Coef);
-  }
+    if (p.mValue == p.mTarget)
+      std::fill(to.begin(), to.begin() + frames, p.mValue);
+    else
+      for (int i = 0; i < frames; ++i)
+        to[i] = p.Advance(mSmooth10Coef);
+  };
+  smooth(mInputSmoother, gains.input);
+  smooth(mHm76DriveSmoother, gains.hm76Drive);
+  smooth(mHmDsDriveSmoother, gains.hmDsDrive);
+  smooth(mOutputSmoother, gains.output);
+  smooth(mMixSmoother, gains.mix);
   for (int c = 0; c < n; ++c)
     for (int i = 0; i < frames; ++i)
     {
