@@ -237,6 +237,29 @@ TEST(OrderChain, LimitModeSettledIsTheLimitInstance)
   EXPECT_TRUE(Close(chain->mHm3aComp.mEnvelope.mFollower1, comp.mEnvelope.mFollower1)); // Comp kept running
 }
 
+TEST(OrderChain, ZiShelvesThatDifferKeepTwoDetections)
+{
+  // Only shelves with the same coefficients and states share one detection: with the Limit shelf's
+  // corner moved, each instance detects through its own shelf, as its own Process does.
+  const EngineSettings s = Compressing();
+  auto chain = MakeChain(s);
+  chain->mHm3aLimit.mSidechainShelf.SetHighShelf(kFs, 2000., 0.5, 6.);
+  EXPECT_FALSE(chain->mHm3aComp.SameDetector(chain->mHm3aLimit));
+  Hm3aModel comp = chain->mHm3aComp, limit = chain->mHm3aLimit;
+  for (long block = 0; block < 10; ++block)
+  {
+    Buffers b(2, kSubBlock);
+    Fill(b, block);
+    Buffers c = b, l = b;
+    chain->ProcessHm3aSlot(b.get(), 2, kSubBlock);
+    comp.Process(c.get(), 2, kSubBlock);
+    limit.Process(l.get(), 2, kSubBlock);
+    ASSERT_EQ(b.data, c.data) << block;
+  }
+  EXPECT_EQ(chain->mHm3aLimit.mEnvelope.mFollower1, limit.mEnvelope.mFollower1);
+  EXPECT_EQ(chain->mHm3aLimit.mSidechainShelf.mSections[0].z1, limit.mSidechainShelf.mSections[0].z1);
+}
+
 void ExpectSameSettings(const EnvelopeSettings& a, const EnvelopeSettings& b)
 {
   EXPECT_EQ(a.mAttack1Ms, b.mAttack1Ms);

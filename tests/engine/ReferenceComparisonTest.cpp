@@ -284,6 +284,21 @@ TEST_P(ReferenceComparison, EveryCaseStaysWithinTheBoundOfTheReference)
   std::printf("largest output difference: %.3g of full scale\n", largest);
 }
 
+TEST(KernelPath, TheBaselineIsAlwaysThereAndCanBeForced)
+{
+  const KernelPath chosen = ActiveKernelPath();
+  EXPECT_TRUE(KernelPathAvailable(KernelPath::Baseline));
+  EXPECT_TRUE(KernelPathAvailable(chosen));
+  if (KernelPathAvailable(KernelPath::Avx2Fma))
+  {
+    EXPECT_EQ(chosen, KernelPath::Avx2Fma); // the wider path wins where it runs
+  }
+  SetKernelPath(KernelPath::Baseline);
+  EXPECT_EQ(ActiveKernelPath(), KernelPath::Baseline);
+  SetKernelPath(chosen);
+  EXPECT_EQ(ActiveKernelPath(), chosen);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ReferenceComparison,
                          testing::Values(KernelPath::Baseline, KernelPath::Avx2Fma),
                          [](const testing::TestParamInfo<KernelPath>& p)
