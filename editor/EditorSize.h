@@ -17,16 +17,23 @@ inline constexpr float kHostResizeTolerance = 0.001f;
 inline constexpr float kGripMinScale = 0.75f;
 inline constexpr float kGripMaxScale = 2.f;
 
-// The integer nearest to x, halves away from zero (x must be finite and in int range).
+// The integer nearest to x, halves away from zero; beyond the int range the nearest end of it, and 0
+// for NaN. No float reaches an int in the size code but through these two.
 int RoundToInt(float x);
+// x truncated toward zero, with the same limits.
+int TruncToInt(float x);
+
+// True when width / height is the aspect ratio to the nearest pixel, seen from either side: the
+// height nearest to width / aspect, or the width nearest to height x aspect.
+bool HasEditorAspect(int width, int height);
 
 // A platform window scale the policy can use: finite values clamped to 1..4, and 1 for a value that
 // is not finite. A broken host value must not make the size limits 0, negative or unbounded.
 float UsablePlatformScale(float scale);
 
 // Corrects a proposed size (physical pixels) in place: clamped to the minimum and to the maximum at
-// this platform scale, then the aspect forced by shrinking one side. True when the proposal was
-// acceptable as it stood.
+// this platform scale, then, unless it has the aspect already, the aspect forced by shrinking one side.
+// True when the proposal was acceptable as it stood. A corrected size is acceptable as it stands.
 bool ConstrainEditorSize(int& width, int& height, float platformScale);
 
 // The draw scale at which the design fills a window of this size (physical pixels) at a platform

@@ -1,4 +1,5 @@
 // Host extensions: REAPER's API, the gain-reduction query and typed values.
+#include <cmath>
 #include <string>
 
 #include "ParseTypedNumber.h"
@@ -64,7 +65,7 @@ tresult PLUGIN_API Skelvane::getParamValueByString(Vst::ParamID id, Vst::TChar* 
         if (!iplug::Utf16ToUtf8(string, text))
           text.clear(); // no other encoding to fall back to on this platform
         const std::optional<double> number = ParseTypedNumber(text.data(), text.size());
-        if (!number)
+        if (!number || !std::isfinite(*number)) // digits beyond any double are no number either
           return kResultFalse;
         valueNormalized = param->ToNormalized(param->Constrain(*number));
         return kResultOk;

@@ -1,12 +1,13 @@
 #include "SkelvaneParams.h"
 
+#include "LocaleFreeNumbers.h"
 #include "Skelvane.h"
 
 namespace skelvane
 {
 void DisplayOneDecimal(double value, WDL_String& display)
 {
-  display.SetFormatted(32, "%.1f", value);
+  display.Set(numbers::FormatFixed(value, 1).c_str(), 32);
 }
 
 void Skelvane::InitParams()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "EditorSize.h"
 #include "IGraphics.h"
 #include "Skelvane.h"
 
@@ -58,13 +59,17 @@ struct Skelvane::ParsedState
   int end = -1;               // position of the host-bypass field that follows
 };
 
-// The editor size in logical pixels: the open editor's, else the stored size without the screen scale.
+// The editor size in logical pixels: the stored size (the open editor's window, which the host and the
+// size policy gave it) without the platform scale. The design times the draw scale would be a pixel
+// short whenever the window is not exactly the aspect ratio, and a saved project would shrink each
+// time it is reopened.
 std::pair<int, int> Skelvane::LogicalEditorSize() const
 {
-  if (const iplug::igraphics::IGraphics* ui = GetUI())
-    return {static_cast<int>(ui->Width() * ui->GetDrawScale()), static_cast<int>(ui->Height() * ui->GetDrawScale())};
-  return {static_cast<int>(std::lround(GetEditorWidth() / mScreenScale)),
-          static_cast<int>(std::lround(GetEditorHeight() / mScreenScale))};
+  const iplug::igraphics::IGraphics* ui = GetUI();
+  const float scale = ui ? UsablePlatformScale(ui->GetPlatformWindowScale()) : mScreenScale;
+  if (ui && (GetEditorWidth() <= 0 || GetEditorHeight() <= 0))
+    return {TruncToInt(ui->Width() * ui->GetDrawScale()), TruncToInt(ui->Height() * ui->GetDrawScale())};
+  return {RoundToInt(GetEditorWidth() / scale), RoundToInt(GetEditorHeight() / scale)};
 }
 
 bool Skelvane::SerializeState(iplug::IByteChunk& chunk)
@@ -163,10 +168,12 @@ void Skelvane::ApplyStateSize(int width, int height)
   mSavedEditorHeight = height;
   if (!HasUI() && width > 0 && height > 0)
   {
-    int w = static_cast<int>(std::lround(width * mScreenScale));
-    int h = static_cast<int>(std::lround(height * mScreenScale));
+    // Rounded within the int range: a huge stored size becomes the largest editor, never a wrapped one.
+    int w = RoundToInt(static_cast<float>(width) * mScreenScale);
+    int h = RoundToInt(static_cast<float>(height) * mScreenScale);
     ConstrainEditorResize(w, h);
     SetEditorSize(w, h);
+    mClosedEditor = {}; // the next editor opens at this size, not at the scale of the one closed last
   }
 }
 } // namespace skelvane

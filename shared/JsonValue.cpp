@@ -1,8 +1,6 @@
 #include "JsonValue.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <locale.h>
+#include "LocaleFreeNumbers.h"
 
 namespace hollowmere
 {
@@ -43,13 +41,6 @@ void AppendUtf8(std::string& out, unsigned code)
     out += char(0x80 | ((code >> 6) & 0x3F));
     out += char(0x80 | (code & 0x3F));
   }
-}
-
-// strtod in the "C" locale, whatever locale the host has set for the process or the thread.
-double ToDouble(const std::string& digits)
-{
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  return strtod_l(digits.c_str(), nullptr, cLocale);
 }
 } // namespace
 
@@ -213,8 +204,12 @@ bool JsonReader::ParseNumber(JsonValue& out)
       return false;
     skipDigits();
   }
+  // The grammar above is stricter than the number reader's, so the reader takes the whole span.
+  const auto number = numbers::ParseDecimalPrefix(std::string_view(*text).substr(start, pos - start));
+  if (!number || number->length != pos - start)
+    return false;
   out.kind = JsonKind::Number;
-  out.number = ToDouble(text->substr(start, pos - start));
+  out.number = number->value;
   return true;
 }
 

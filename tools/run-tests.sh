@@ -27,3 +27,8 @@ for t in linux_editor_view_tests linux_editor_input_tests; do
     build-asan/tests/linux/$t --gtest_brief=1
 done
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+# The fuzz targets (clang, libFuzzer, AddressSanitizer and UBSan), each for a few seconds from its seeds.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELVANE_FUZZ=ON \
+  -DSKELVANE_BUILD_TESTS=OFF -DSKELVANE_BUILD_BENCH=OFF
+cmake --build build-fuzz -j"$(nproc)" --target fuzzers
+tools/run-fuzzers.sh 5

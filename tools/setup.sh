@@ -8,7 +8,10 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DSKELVANE_BUILD_TESTS=OFF -DSKEL
 cmake --build build -j"$(nproc)"
 cmake --install build
 out="${TMPDIR:-/tmp}/skelvane-render.wav"
-args=(render "$HOME/.vst3/Skelvane.vst3" --out "$out" --set "Drive=12" --set "Peak Reduction=5")
+# RA-DE with a moderate drive and its fastest attack, auto gain on: the peaks come out lower while the
+# average level stays close to the input's.
+args=(render "$HOME/.vst3/Skelvane.vst3" --out "$out" --set "Left Model=RA-DE" --set "RA-DE Drive=4"
+      --set "RA-DE Attack=0" --set "Auto Gain=on")
 [ $# -ge 1 ] && args+=(--in "$1")
 # The demo never touches the network: the update check is switched off for this run's data folder.
 data="$(mktemp -d)"; trap 'rm -rf "$data"' EXIT

@@ -7,6 +7,7 @@
 
 #include "FileUtils.h"
 #include "JsonValue.h"
+#include "LocaleFreeNumbers.h"
 #include "UnixTime.h"
 
 namespace hollowmere::updates
@@ -272,7 +273,7 @@ UpdateCache UpdateCheck::LoadCache() const
 
 bool UpdateCheck::SaveCache(const UpdateCache& cache) const
 {
-  const std::string text = "{\"version\":1,\"checked_at\":" + std::to_string(cache.checkedAt) +
+  const std::string text = "{\"version\":1,\"checked_at\":" + numbers::FormatInteger(cache.checkedAt) +
                            ",\"feed\":" + QuoteJsonString(cache.feed) + "}\n";
   const auto file = FileInFolder(kCacheFileName);
   return !file.empty() && WriteSharedFileAtomic(file, text);

@@ -1,9 +1,10 @@
 #include "IParam.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
+
+#include "LocaleFreeNumbers.h"
 
 namespace iplug
 {
@@ -17,12 +18,10 @@ int DecimalsOfStep(double step)
   return decimals;
 }
 
-// Fixed-point text independent of the process locale.
 std::string FormatFixed(double v, int decimals)
 {
-  char text[400];
-  auto [end, ec] = std::to_chars(text, text + sizeof(text), v, std::chars_format::fixed, decimals);
-  return ec == std::errc() ? std::string(text, end) : std::string("0");
+  std::string text = numbers::FormatFixed(v, decimals);
+  return text.empty() ? std::string("0") : text;
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <utility>
 
 #include "IEditorDelegate.h"
@@ -28,7 +29,8 @@ template <int MAXNC = 1, typename T = std::pair<float, float>> struct ISenderDat
 // window each channel's peak and average (RMS, or mean magnitude when rmsMode is off) move towards the
 // window's values with one-pole ballistics (attackTimeMs rising, decayTimeMs falling; time constants
 // to 1 - 1/e). A new peak is held for peakHoldTimeMs before it decays. Values below minThresholdDb are
-// sent as 0. One ISenderData is queued per window; when the queue is full the window's data is dropped.
+// sent as 0; non-finite samples count as 0 and magnitudes beyond the float range as the largest float.
+// One ISenderData is queued per window; when the queue is full the window's data is dropped.
 template <int MAXNC = 1, int QUEUE_SIZE = 64> class IPeakAvgSender
 {
 public:
@@ -105,7 +107,9 @@ private:
   {
     for (int i = 0; i < n; ++i)
     {
-      const double v = std::isfinite(x[i]) ? std::fabs(x[i]) : 0.;
+      // Magnitudes beyond the float range count as the largest float: an infinity would turn the
+      // ballistics into NaN for good.
+      const double v = std::isfinite(x[i]) ? std::min(std::fabs(x[i]), kMaxMagnitude) : 0.;
       ch.windowPeak = std::max(ch.windowPeak, static_cast<float>(v));
       ch.windowSum += mRMS ? v * v : v;
     }
@@ -144,6 +148,8 @@ private:
       ch.peak += (peak - ch.peak) * mDecay;
     ch.avg += (avg - ch.avg) * (avg >= ch.avg ? mAttack : mDecay);
   }
+
+  static constexpr double kMaxMagnitude = std::numeric_limits<float>::max();
 
   IPlugQueue<Data> mQueue;
   float mFloor;

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "IControls.h"
+#include "LocaleFreeNumbers.h"
 #include "detail/FontCache.h"
 #include "detail/Overlays.h"
 
@@ -36,10 +36,10 @@ bool ParseParamText(const IParam& param, const char* text, double& value)
   const char* end = text + std::strlen(text);
   while (text < end && (*text == ' ' || *text == '+'))
     ++text;
-  double v = 0.;
-  const auto result = std::from_chars(text, end, v);
-  if (result.ec != std::errc() || !std::isfinite(v))
+  const auto number = numbers::ParseDecimalPrefix(std::string_view(text, static_cast<size_t>(end - text)));
+  if (!number || !std::isfinite(number->value))
     return false;
+  const double v = number->value;
   value = param.Constrain(v);
   return true;
 }

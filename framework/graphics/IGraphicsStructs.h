@@ -144,6 +144,15 @@ struct IRECT
   constexpr IRECT GetScaled(float s) const { return IRECT(L * s, T * s, R * s, B * s); }
   // Grown outwards to whole numbers.
   IRECT GetPixelAligned() const { return IRECT(std::floor(L), std::floor(T), std::ceil(R), std::ceil(B)); }
+  // Each edge moved to the nearest pixel boundary at the given scale (pixels per design unit), so that a
+  // fill covers whole pixels; an edge that is not finite is kept.
+  IRECT GetPixelSnapped(float scale = 1.f) const
+  {
+    if (!(scale > 0.f))
+      return *this;
+    auto snap = [scale](float v) { return std::isfinite(v) ? std::round(v * scale) / scale : v; };
+    return IRECT(snap(L), snap(T), snap(R), snap(B));
+  }
 };
 
 // A fill: a solid colour (the only kind the editor uses).

@@ -256,7 +256,9 @@ void IVTrackControlBase::DrawTrackBackground(IGraphics& g, const IRECT& r, int)
 
 void IVTrackControlBase::DrawTrackHandle(IGraphics& g, const IRECT& r, int chIdx, bool)
 {
-  const IRECT fill = TrackSpan(r, mBaseValue, static_cast<float>(GetValue(chIdx)));
+  // On whole pixels, so that the level's edge is crisp at any scale.
+  const IRECT fill =
+    TrackSpan(r, mBaseValue, static_cast<float>(GetValue(chIdx))).GetPixelSnapped(g.GetTotalScale());
   if (!fill.HasNoArea())
     g.FillRect(GetColor(kFG), fill, &mBlend);
 }

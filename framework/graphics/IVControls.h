@@ -119,7 +119,8 @@ public:
   void OnResize() override;
   // Divides bounds into one column (vertical) or row (horizontal) per track, mTrackPadding apart.
   virtual void MakeTrackRects(const IRECT& bounds);
-  // Background (kHL), the handle from the base value to the value (kFG), then DrawPeak.
+  // Background (kHL), the handle from the base value to the value (kFG, edges on whole pixels), then
+  // DrawPeak.
   virtual void DrawTrack(IGraphics& g, const IRECT& r, int chIdx);
   virtual void DrawTrackBackground(IGraphics& g, const IRECT& r, int chIdx);
   virtual void DrawTrackHandle(IGraphics& g, const IRECT& r, int chIdx, bool aboveBaseValue);

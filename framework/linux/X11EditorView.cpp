@@ -131,8 +131,17 @@ tresult PLUGIN_API X11EditorView::attached(void* parent, FIDString type)
   }
   IGraphics* graphics = Graphics();
   graphics->SetPlatformWindowScale(mPlatformScale);
-  const int width = graphics->WindowWidthPixels();
-  const int height = graphics->WindowHeightPixels();
+  int width = graphics->WindowWidthPixels();
+  int height = graphics->WindowHeightPixels();
+  // The host sized its window from getSize. A drawing that comes out less than a pixel short of that
+  // size (its scale fits the binding side; whole pixels truncate the other) keeps the window as it is,
+  // so that a stored size opens and is stored again unchanged.
+  const auto nearlyFills = [](int drawn, int stored) { return stored - drawn >= 0 && stored - drawn <= 1; };
+  if (nearlyFills(width, mPlug.GetEditorWidth()) && nearlyFills(height, mPlug.GetEditorHeight()))
+  {
+    width = mPlug.GetEditorWidth();
+    height = mPlug.GetEditorHeight();
+  }
   std::string error;
   mWindow = X11EditorWindow::Create(reinterpret_cast<uintptr_t>(parent), width, height, *this, error);
   if (!mWindow)
@@ -147,7 +156,7 @@ tresult PLUGIN_API X11EditorView::attached(void* parent, FIDString type)
     mOnAttached(this);
   DrawAndPresent(true);
   StartRunLoop();
-  // The host sized its window from getSize; when the editor came out another size, it asks for it.
+  // When the editor came out another size, it asks the host for it.
   mPlug.EditorResizeFromUI(width, height, true);
   ApplyPendingHostSize();
   return kResultOk;

@@ -1,10 +1,10 @@
 #include "IPlugVST3Parameter.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
 
+#include "LocaleFreeNumbers.h"
 #include "Utf16.h"
 
 using namespace Steinberg;
@@ -83,10 +83,10 @@ bool ParseParamText(const IParam& param, const char* text, double& plain)
     ++text;
   if (text < end && *text == '+')
     ++text;
-  double v = 0.;
-  const auto result = std::from_chars(text, end, v);
-  if (result.ec != std::errc() || !std::isfinite(v))
+  const auto number = numbers::ParseDecimalPrefix(std::string_view(text, static_cast<size_t>(end - text)));
+  if (!number || !std::isfinite(number->value))
     return false;
+  const double v = number->value;
   plain = param.Constrain(v);
   return true;
 }

@@ -21,6 +21,9 @@ int32 PLUGIN_API IPlugVST3::getParameterCount()
 tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info)
 {
   IdleFromHostCall(false);
+  // The SDK's lookup by index would throw into the host for an index out of range.
+  if (paramIndex < 0 || paramIndex >= SingleComponentEffect::getParameterCount())
+    return kInvalidArgument;
   return SingleComponentEffect::getParameterInfo(paramIndex, info);
 }
 

@@ -173,10 +173,18 @@ tresult PLUGIN_API SingleComponentEffect::process(ProcessData&)
   return kResultOk;
 }
 
+tresult PLUGIN_API SingleComponentEffect::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+  if (unitIndex < 0 || unitIndex >= getUnitCount())
+    return kInvalidArgument;
+  return EditControllerEx1::getUnitInfo(unitIndex, info);
+}
+
 tresult PLUGIN_API SingleComponentEffect::queryInterface(const TUID iid, void** obj)
 {
   QUERY_INTERFACE(iid, obj, IComponent::iid, IComponent)
   QUERY_INTERFACE(iid, obj, IAudioProcessor::iid, IAudioProcessor)
+  QUERY_INTERFACE(iid, obj, IProcessContextRequirements::iid, IProcessContextRequirements)
   return EditControllerEx1::queryInterface(iid, obj);
 }
 } // namespace iplug

@@ -13,7 +13,8 @@ namespace iplug
 {
 class SingleComponentEffect : public Steinberg::Vst::EditControllerEx1,
                               public Steinberg::Vst::IComponent,
-                              public Steinberg::Vst::IAudioProcessor
+                              public Steinberg::Vst::IAudioProcessor,
+                              public Steinberg::Vst::IProcessContextRequirements
 {
 public:
   using tresult = Steinberg::tresult;
@@ -67,6 +68,13 @@ public:
   tresult PLUGIN_API setProcessing(TBool state) override;
   tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
   uint32 PLUGIN_API getTailSamples() override { return Steinberg::Vst::kNoTail; }
+
+  // IProcessContextRequirements: the host's process context (transport, tempo, time) is read by
+  // nothing, so none of it is asked for.
+  uint32 PLUGIN_API getProcessContextRequirements() override { return 0; }
+
+  // IUnitInfo: an index out of range is refused (the SDK's lookup would throw into the host).
+  tresult PLUGIN_API getUnitInfo(int32 unitIndex, Steinberg::Vst::UnitInfo& info) override;
 
   // IEditController: the component's state is the controller's too.
   tresult PLUGIN_API setComponentState(Steinberg::IBStream*) override { return Steinberg::kResultOk; }

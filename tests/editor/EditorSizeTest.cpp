@@ -40,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                   SizeCase{1440, 1016, 1.f, 1440, 1016, true}, SizeCase{540, 381, 1.f, 540, 381, true},
                   SizeCase{1441, 1017, 1.f, 1440, 1016, false}, SizeCase{100, 50, 1.f, 540, 381, false},
                   SizeCase{900, 635, 1.f, 900, 635, true},
+                  // One rounding away from the ratio on either side counts as the ratio.
+                  SizeCase{715, 508, 1.f, 715, 504, false}, SizeCase{715, 504, 1.f, 715, 504, true},
+                  SizeCase{714, 504, 1.f, 714, 504, true},
                   // The maximum follows a platform scale above 1, never one below.
                   SizeCase{2880, 2032, 2.f, 2880, 2032, true}, SizeCase{3000, 2200, 2.f, 2880, 2032, false},
                   SizeCase{2880, 2032, 0.5f, 1440, 1016, false}, SizeCase{1800, 1270, 1.25f, 1800, 1270, true},
@@ -48,17 +51,41 @@ INSTANTIATE_TEST_SUITE_P(
                   SizeCase{2880, 2032, kNaN, 1440, 1016, false}, SizeCase{2880, 2032, kInf, 1440, 1016, false},
                   SizeCase{9000, 7000, 1e30f, 5760, 4064, false}));
 
-TEST(SizePolicy, AClampedSizeIsAcceptedAsItStands)
+// Constraining a constrained size changes nothing, whichever side the proposal missed the aspect on:
+// every width from the minimum to the maximum, with heights below, at and above the ratio's.
+TEST(SizePolicy, AConstrainedSizeIsAcceptedAsItStands)
 {
-  for (int width = 300; width <= 3000; width += 37)
+  for (const float scale : {1.f, 1.5f, 2.f})
   {
-    int w = width, h = width * 2 / 3;
-    ConstrainEditorSize(w, h, 1.f);
-    int again_w = w, again_h = h;
-    EXPECT_TRUE(ConstrainEditorSize(again_w, again_h, 1.f)) << w << " x " << h;
-    EXPECT_EQ(again_w, w);
-    EXPECT_EQ(again_h, h);
+    const int maxWidth = scale > 1.f ? skelvane::RoundToInt(skelvane::kMaxEditorWidth * scale) : skelvane::kMaxEditorWidth;
+    for (int width = skelvane::kMinEditorWidth; width <= maxWidth; ++width)
+    {
+      const int ratioHeight = skelvane::RoundToInt(static_cast<float>(width) / skelvane::kEditorAspect);
+      for (const int height : {ratioHeight - 4, ratioHeight - 1, ratioHeight, ratioHeight + 1, ratioHeight + 4})
+      {
+        int w = width, h = height;
+        ConstrainEditorSize(w, h, scale);
+        int againW = w, againH = h;
+        ASSERT_TRUE(ConstrainEditorSize(againW, againH, scale)) << width << " x " << height << " gave " << w << " x " << h;
+        ASSERT_EQ(againW, w) << width << " x " << height << " at " << scale;
+        ASSERT_EQ(againH, h) << width << " x " << height << " at " << scale;
+      }
+    }
   }
+}
+
+TEST(SizeRounding, StaysInTheIntRange)
+{
+  EXPECT_EQ(skelvane::RoundToInt(2.5f), 3);
+  EXPECT_EQ(skelvane::RoundToInt(-2.5f), -3);
+  EXPECT_EQ(skelvane::RoundToInt(2147483647.f), 2147483520);
+  EXPECT_EQ(skelvane::RoundToInt(1e30f), 2147483520);
+  EXPECT_EQ(skelvane::RoundToInt(-1e30f), -2147483647 - 1);
+  EXPECT_EQ(skelvane::RoundToInt(kInf), 2147483520);
+  EXPECT_EQ(skelvane::RoundToInt(kNaN), 0);
+  EXPECT_EQ(skelvane::TruncToInt(714.9f), 714);
+  EXPECT_EQ(skelvane::TruncToInt(-1e30f), -2147483647 - 1);
+  EXPECT_EQ(skelvane::TruncToInt(kNaN), 0);
 }
 
 TEST(PlatformScale, IsFiniteAndWithinOneToFour)

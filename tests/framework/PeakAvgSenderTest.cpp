@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ISender.h"
@@ -99,6 +100,27 @@ TEST(PeakAvgSender, LevelsBelowTheFloorAndNonFiniteSamplesReadAsZero)
     EXPECT_EQ(d.vals[0].first, 0.f);
     EXPECT_EQ(d.vals[0].second, 0.f);
   }
+}
+
+TEST(PeakAvgSender, HugeFiniteSamplesReadAsTheLargestFloatAndLeaveTheBallisticsFinite)
+{
+  Sender sender(-90., true, 5.f, 1.f, 1.f, 0.f);
+  sender.Reset(kRate);
+  Feed(sender, 1e300, 240 * 4); // beyond the float range
+  auto data = Drain(sender);
+  ASSERT_EQ(data.size(), 4u);
+  EXPECT_NEAR(data.back().vals[0].first, std::numeric_limits<float>::max(), 1e36);
+  EXPECT_NEAR(data.back().vals[0].second, std::numeric_limits<float>::max(), 1e36);
+  Feed(sender, 0.5, 240 * 60); // then an ordinary level: the meter comes back down to it
+  data = Drain(sender);
+  ASSERT_EQ(data.size(), 60u);
+  for (const auto& d : data)
+  {
+    ASSERT_TRUE(std::isfinite(d.vals[0].first));
+    ASSERT_TRUE(std::isfinite(d.vals[0].second));
+  }
+  EXPECT_NEAR(data.back().vals[0].first, 0.5f, 1e-3f);
+  EXPECT_NEAR(data.back().vals[0].second, 0.5f, 1e-3f);
 }
 
 TEST(PeakAvgSender, WithoutAnEditorTransmitDrainsTheQueue)

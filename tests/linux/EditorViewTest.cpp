@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -326,5 +327,62 @@ TEST_F(EditorView, AHostThatAnswersFromInsideResizeViewGetsItsSizeApplied)
   EXPECT_NE(vsthost::PixelAt(shot.get(), 795, 560), 0x0A0A0Au) << "the grip in the corner of the host's size";
   EXPECT_EQ(vsthost::PixelAt(shot.get(), 780, 545), 0x0A0A0Au);
   mEditor->view()->setFrame(&mEditor->frame());
+}
+
+// Saving a project and opening it again: a new instance restores the state, the editor opens at the
+// restored size, and saving with the editor open keeps that size, cycle after cycle.
+TEST_F(EditorView, ARestoredSizeSurvivesSavingWithTheEditorOpen)
+{
+  for (const auto& [width, height] : {std::pair{715, 508}, std::pair{714, 504}, std::pair{1001, 706},
+                                       std::pair{901, 635}, std::pair{1439, 1016}, std::pair{541, 382}})
+  {
+    int wantWidth = width, wantHeight = height;
+    skelvane::ConstrainEditorSize(wantWidth, wantHeight, 1.f);
+    const int32_t fields[] = {0x53565331, 2, 0, width, height, 0, 0, 0, 0, 0, 0};
+    std::vector<char> state(reinterpret_cast<const char*>(fields), reinterpret_cast<const char*>(fields + 11));
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+      mEditor.reset();
+      std::string error;
+      mPlugin = vsthost::Plugin::Create(*mModule, nullptr, error);
+      ASSERT_TRUE(mPlugin) << error;
+      ASSERT_EQ(mPlugin->loadComponentState(state.data(), state.size()), kResultOk);
+      ASSERT_NO_FATAL_FAILURE(Open());
+      EXPECT_EQ(Size().getWidth(), wantWidth) << width << " x " << height << ", cycle " << cycle;
+      EXPECT_EQ(Size().getHeight(), wantHeight) << width << " x " << height << ", cycle " << cycle;
+      if (cycle == 2)
+      {
+        Run(50);
+        vsthost::Surface shot = Screenshot();
+        ASSERT_TRUE(shot);
+        KeepScreenshot(shot.get(), ("editor-restored-" + std::to_string(width) + "x" + std::to_string(height) + ".png").c_str());
+        EXPECT_EQ(vsthost::PixelAt(shot.get(), wantWidth / 2, wantHeight / 2), 0x0A0A0Au) << "drawn";
+      }
+      state = mPlugin->saveComponentState().value_or(std::vector<char>());
+      ASSERT_GE(state.size(), 20u);
+      int32_t saved[2] = {};
+      std::memcpy(saved, state.data() + 12, sizeof(saved));
+      EXPECT_EQ(saved[0], wantWidth) << width << " x " << height << " saved, cycle " << cycle;
+      EXPECT_EQ(saved[1], wantHeight) << width << " x " << height << " saved, cycle " << cycle;
+    }
+  }
+}
+
+// A state restored into an instance whose editor was open before: the editor reopens at the
+// restored size, not at the scale it was closed at.
+TEST_F(EditorView, AStateRestoredAfterClosingTheEditorGivesItsSize)
+{
+  mEditor->hostResize(1000, 706);
+  Run(50);
+  mEditor.reset();
+  const int32_t fields[] = {0x53565331, 2, 0, 900, 635, 0, 0, 0, 0, 0, 0};
+  ASSERT_EQ(mPlugin->loadComponentState(fields, sizeof(fields)), kResultOk);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Size().getWidth(), 900);
+  EXPECT_EQ(Size().getHeight(), 635);
+  mEditor.reset();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_EQ(Size().getWidth(), 900) << "reopened without a restore: as it was closed";
+  EXPECT_EQ(Size().getHeight(), 635);
 }
 } // namespace

@@ -66,6 +66,7 @@ TEST_F(HostExtensionsTest, TypedValuesForContinuousParameters)
       {kInput, u"abc", kResultFalse, 0.},
       {kInput, u"+ 3", kResultFalse, 0.},
       {kInput, std::u16string(1, u'\xD800'), kResultFalse, 0.},
+      {kInput, std::u16string(400, u'9'), kResultFalse, 0.},
       {kMix, u"50%", kResultOk, 50.},
       {kAttack, u"2,5", kResultOk, 2.5},
   };

@@ -179,3 +179,50 @@ TEST_F(HostState, AStreamThatReportsMoreThanItWasAskedIsRefused)
   EXPECT_EQ(P().component()->setState(&stream), kResultFalse);
   EXPECT_DOUBLE_EQ(P().normalized(Id("Mix")), 0.9);
 }
+
+namespace
+{
+// A version-2 state with theme 0, the given editor size, no name and no values, framed as a host keeps it.
+Bytes SizeOnlyState(int32_t width, int32_t height)
+{
+  const int32_t fields[] = {0x53565331, 2, 0, width, height, 0, 0, 0, 0, 0, 0};
+  Bytes b(sizeof(fields));
+  std::memcpy(b.data(), fields, sizeof(fields));
+  return b;
+}
+
+std::pair<int32_t, int32_t> SavedSize(const Bytes& state) { return {IntAt(state, 12), IntAt(state, 16)}; }
+} // namespace
+
+// A restored size passes the size policy once; saving and restoring it again changes nothing more.
+TEST_F(HostState, AnEditorSizeSettlesAfterOneRestore)
+{
+  struct Case
+  {
+    int32_t width, height, wantWidth, wantHeight;
+  };
+  for (const Case c : {Case{715, 508, 715, 504}, Case{714, 504, 714, 504}, Case{1000, 706, 1000, 706},
+                       Case{541, 381, 540, 381}, Case{1439, 1016, 1439, 1015}})
+  {
+    Bytes state = SizeOnlyState(c.width, c.height);
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+      ASSERT_EQ(P().loadComponentState(state.data(), state.size()), kResultOk);
+      state = Save();
+      EXPECT_EQ(SavedSize(state), std::make_pair(c.wantWidth, c.wantHeight))
+          << c.width << " x " << c.height << " after " << cycle + 1 << " restores";
+    }
+  }
+}
+
+// Sizes beyond any screen are held to the largest editor, and never wrap round to the smallest.
+TEST_F(HostState, HugeEditorSizesRestoreAsTheLargest)
+{
+  for (const auto& [width, height] : {std::pair{2147483647, 1515169000}, std::pair{2000000000, 1411111128},
+                                       std::pair{1440000000, 1016000000}})
+  {
+    const Bytes state = SizeOnlyState(width, height);
+    ASSERT_EQ(P().loadComponentState(state.data(), state.size()), kResultOk);
+    EXPECT_EQ(SavedSize(Save()), std::make_pair(1440, 1016)) << width << " x " << height;
+  }
+}

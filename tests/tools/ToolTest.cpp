@@ -80,7 +80,8 @@ TEST_F(ToolTest, RenderAppliesSettingsAndReportsLevels) {
   EXPECT_NEAR(inPeak, -1.0, 0.01);
   EXPECT_NEAR(outPeak, inPeak - 6.0, 0.01);
   EXPECT_LT(inRms, inPeak - 6.0);  // a pattern with quiet bars, not a constant
-  EXPECT_NE(r.output.find("gain reduction (host query): last -3.50 dB, largest -3.50 dB"), std::string::npos)
+  EXPECT_NE(r.output.find("gain reduction (host query): last -3.50 dB, average -3.50 dB, largest -3.50 dB"),
+            std::string::npos)
       << r.output;
   ASSERT_TRUE(fs::exists(out));
   EXPECT_GT(fs::file_size(out), 2u * 48000 * 2 * 4);
@@ -149,14 +150,20 @@ TEST_F(ToolTest, SkelvaneInfoAndRender) {
 
   const std::string out = (dir_ / "render.wav").string();
   const Result r = Shell(InDataHome(std::string("render '") + SKELVANE_BUNDLE + "' --out '" + out +
-                                  "' --set \"Drive=12\" --set \"Peak Reduction=5\" --seconds 2"));
+                                  "' --set \"Left Model=RA-DE\" --set \"RA-DE Drive=4\" --set \"RA-DE Attack=0\""
+                                  " --set \"Auto Gain=on\" --seconds 2"));
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find("set Drive = +12.0"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("set Peak Reduction = 5.0"), std::string::npos) << r.output;
-  EXPECT_TRUE(std::isfinite(Number(r.output, "output: peak (-?[0-9.]+) dBFS"))) << r.output;
+  EXPECT_NE(r.output.find("set Left Model = RA-DE"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("set RA-DE Drive = 4.0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("(going in: the loudest sample and the average level)"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("gain reduction (host query): last"), std::string::npos) << r.output;
-  // It compresses audibly, and auto gain keeps the output about as loud as the input.
+  // The figures show the compression: lower peaks, reduction on the hits, and auto gain keeps the
+  // output about as loud as the input.
+  const double inPeak = Number(r.output, "input : peak (-?[0-9.]+) dBFS");
+  const double outPeak = Number(r.output, "output: peak (-?[0-9.]+) dBFS");
+  EXPECT_LT(outPeak, inPeak - 2.) << r.output;
   EXPECT_LT(Number(r.output, "largest (-?[0-9.]+) dB"), -6.) << r.output;
+  EXPECT_LT(Number(r.output, "average (-?[0-9.]+) dB"), -1.) << r.output;
   const double inRms = Number(r.output, "input : peak -?[0-9.]+ dBFS, RMS (-?[0-9.]+) dBFS");
   const double outRms = Number(r.output, "output: peak -?[0-9.]+ dBFS, RMS (-?[0-9.]+) dBFS");
   EXPECT_NEAR(outRms, inRms, 3.) << r.output;

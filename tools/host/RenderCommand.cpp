@@ -12,18 +12,23 @@ constexpr double kDefaultSeconds = 8.0;
 
 struct GainReductionTrack {
   bool seen = false;
-  double last = 0, largest = 0;
+  double last = 0, largest = 0, sum = 0;
+  int blocks = 0;
   void add(double db) {
     if (!std::isfinite(db)) return;
     last = db;
     if (!seen || std::abs(db) > std::abs(largest)) largest = db;
     seen = true;
+    sum += db;
+    ++blocks;
   }
+  double average() const { return blocks > 0 ? sum / blocks : 0.0; }
 };
 
-void PrintLevels(const char* what, const Audio& audio) {
+void PrintLevels(const char* what, const Audio& audio, const char* meaning) {
   const Levels levels = MeasureLevels(audio);
-  std::printf("%s: peak %sFS, RMS %sFS\n", what, FormatDb(levels.peakDb).c_str(), FormatDb(levels.rmsDb).c_str());
+  std::printf("%s: peak %sFS, RMS %sFS  (%s)\n", what, FormatDb(levels.peakDb).c_str(),
+              FormatDb(levels.rmsDb).c_str(), meaning);
 }
 
 std::optional<Audio> LoadInput(const Options& o, std::string& error) {
@@ -70,10 +75,12 @@ int RunRender(const Options& o) {
     if (auto* gr = session.gainReduction()) reduction.add(gr->getGainReductionValueInDb());
   }
 
-  PrintLevels("input ", *input);
-  PrintLevels("output", output);
+  PrintLevels("input ", *input, "going in: the loudest sample and the average level");
+  PrintLevels("output", output, "coming out: the same two figures");
   if (session.gainReduction())
-    std::printf("gain reduction (host query): last %s, largest %s\n", FormatDb(reduction.last).c_str(),
+    std::printf("gain reduction (host query): last %s, average %s, largest %s  (how far the level was turned "
+                "down: in the final block, over all blocks, at most)\n",
+                FormatDb(reduction.last).c_str(), FormatDb(reduction.average()).c_str(),
                 FormatDb(reduction.largest).c_str());
   else
     std::printf("gain reduction: the plug-in offers no gain-reduction query\n");

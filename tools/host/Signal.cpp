@@ -97,6 +97,7 @@ Levels MeasureLevels(const Audio& audio) {
 
 std::string FormatDb(double db) {
   if (!std::isfinite(db)) return db < 0 ? "-inf dB" : "nan";
+  if (std::fabs(db) < 0.005) db = 0.0;  // never "-0.00"
   char text[32];
   std::snprintf(text, sizeof text, "%.2f dB", db);
   return text;

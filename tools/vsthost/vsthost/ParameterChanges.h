@@ -10,7 +10,7 @@
 namespace vsthost {
 
 // The host's objects live as members of a Plugin: their reference counts are not ownership.
-class ParamValueQueue : public Steinberg::Vst::IParamValueQueue {
+class ParamValueQueue final : public Steinberg::Vst::IParamValueQueue {
  public:
   explicit ParamValueQueue(int capacity);
 
@@ -40,7 +40,7 @@ class ParamValueQueue : public Steinberg::Vst::IParamValueQueue {
   std::vector<Point> points_;
 };
 
-class ParameterChanges : public Steinberg::Vst::IParameterChanges {
+class ParameterChanges final : public Steinberg::Vst::IParameterChanges {
  public:
   ParameterChanges(int maxQueues, int maxPointsPerQueue);
 

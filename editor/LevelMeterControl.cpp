@@ -1,0 +1,109 @@
+#include "LevelMeterControl.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "MeterText.h"
+
+namespace skelvane
+{
+using namespace iplug::igraphics;
+
+namespace
+{
+constexpr float kScaleWidth = 20.f; // room beside the bar for ticks and labels
+constexpr float kReadoutHalfWidth = 40.f;
+constexpr float kPeakMarkerFrac = 0.12f; // marker height as a share of the bar width
+constexpr int kScaleMarksDb[] = {0, -12, -24, -36, -48};
+
+// A 1-unit line at design height y moved to the middle of a pixel row (or onto a row boundary when
+// the line is an even number of pixels thick), so that it is drawn crisp at any scale.
+float SnapLineY(float y, float scale)
+{
+  const float px = std::max(1.f, std::round(scale));
+  const float offset = static_cast<int>(px) % 2 ? 0.5f : 0.f;
+  return (std::round(y * scale - offset) + offset) / scale;
+}
+} // namespace
+
+LevelMeterControl::LevelMeterControl(const IRECT& bounds, const IVStyle& style, float readoutHeight,
+                                     float barWidth, const IText& readoutText, const IText& scaleText,
+                                     float lowDb, float highDb, int scaleSide)
+    : IVPeakAvgMeterControl<1>(bounds, "", style, EDirection::Vertical, EResponse::Log, lowDb, highDb, {}),
+      mReadoutHeight(readoutHeight), mBarWidth(barWidth), mReadoutText(readoutText), mScaleText(scaleText),
+      mScaleSide(scaleSide)
+{
+  SetIgnoreMouse(true);
+}
+
+void LevelMeterControl::Draw(IGraphics& g)
+{
+  if (mTrackBounds.empty()) // not laid out yet
+    return;
+  const IRECT bar = mTrackBounds.front();
+  g.FillRect(mBarColor, bar);
+  IVPeakAvgMeterControl<1>::Draw(g);
+  DrawScale(g, bar);
+
+  const float db = PeakDb();
+  const IText style = db >= 0.f ? mReadoutText.WithFGColor(mClipColor) : mReadoutText;
+  const float cx = bar.MW();
+  g.DrawText(style, LevelPeakReadout(db, mLowRangeDB).Get(),
+             IRECT(cx - kReadoutHalfWidth, mRECT.T, cx + kReadoutHalfWidth, mRECT.T + mReadoutHeight));
+}
+
+void LevelMeterControl::DrawPeak(IGraphics& g, const IRECT& /*r*/, int chIdx, bool /*aboveBaseValue*/)
+{
+  const float stored = GetPeakValue(chIdx);
+  if (!std::isfinite(stored)) // read as no signal, like PeakDb
+    return;
+  const float p = std::clamp(stored, 0.f, 1.f);
+  if (p < 0.001f)
+    return;
+  const IRECT& track = GetTrackBounds(chIdx);
+  const float y = track.B - track.H() * p;
+  const float half = std::max(1.f, kPeakMarkerFrac * track.W()) / 2.f;
+  const IColor& color = PeakDb() >= 0.f ? mClipColor : mPeakColor;
+  g.FillRect(color, IRECT(track.L, y - half, track.R, y + half).GetPixelSnapped(g.GetTotalScale()), &mBlend);
+}
+
+void LevelMeterControl::MakeTrackRects(const IRECT& /*bounds*/)
+{
+  IRECT r = mRECT.GetReducedFromTop(mReadoutHeight);
+  if (mScaleSide == 1)
+    r.L += kScaleWidth;
+  else if (mScaleSide == 2)
+    r.R -= kScaleWidth;
+  const float cx = r.MW();
+  IVPeakAvgMeterControl<1>::MakeTrackRects(IRECT(cx - mBarWidth / 2.f, r.T, cx + mBarWidth / 2.f, r.B));
+}
+
+void LevelMeterControl::DrawScale(IGraphics& g, const IRECT& bar)
+{
+  if (mScaleSide == 0)
+    return;
+  const bool left = mScaleSide == 1;
+  const float range = std::max(1.f, mHighRangeDB - mLowRangeDB);
+  const IText style = mScaleText.WithAlign(left ? EAlign::Far : EAlign::Near);
+  for (int d : kScaleMarksDb)
+  {
+    const float y = bar.B - ((static_cast<float>(d) - mLowRangeDB) / range) * bar.H();
+    const float tickY = SnapLineY(y, g.GetTotalScale());
+    if (left)
+      g.DrawLine(mTickColor, bar.L - 5.f, tickY, bar.L - 1.f, tickY, nullptr, 1.f);
+    else
+      g.DrawLine(mTickColor, bar.R + 1.f, tickY, bar.R + 5.f, tickY, nullptr, 1.f);
+    const IRECT box = left ? IRECT(bar.L - 22.f, y - 6.f, bar.L - 6.f, y + 6.f)
+                           : IRECT(bar.R + 6.f, y - 6.f, bar.R + 22.f, y + 6.f);
+    g.DrawText(style, MeterText().AppendInt(d).Get(), box);
+  }
+}
+
+float LevelMeterControl::PeakDb() const
+{
+  const float p = GetPeakValue(0);
+  if (!std::isfinite(p))
+    return mLowRangeDB;
+  return mLowRangeDB + (mHighRangeDB - mLowRangeDB) * std::clamp(p, 0.f, 1.f);
+}
+} // namespace skelvane

@@ -1,0 +1,39 @@
+#pragma once
+// A vertical level meter on the framework's peak-and-average meter (one channel, dB response): the bar
+// shows the sender's average, a marker its peak (in the clip colour at or above 0 dBFS), a dB scale
+// stands beside the bar and a peak readout above it. Fed by an IPeakAvgSender through the framework's
+// message path [ui-thread]. It ignores the mouse.
+#include "IVControls.h"
+
+namespace skelvane
+{
+class LevelMeterControl : public iplug::igraphics::IVPeakAvgMeterControl<1>
+{
+public:
+  // scaleSide: 0 no scale, 1 scale left of the bar, 2 right of it.
+  LevelMeterControl(const iplug::igraphics::IRECT& bounds, const iplug::igraphics::IVStyle& style,
+                    float readoutHeight, float barWidth, const iplug::igraphics::IText& readoutText,
+                    const iplug::igraphics::IText& scaleText, float lowDb, float highDb, int scaleSide);
+
+  void Draw(iplug::igraphics::IGraphics& g) override;
+  void DrawPeak(iplug::igraphics::IGraphics& g, const iplug::igraphics::IRECT& r, int chIdx,
+                bool aboveBaseValue) override;
+  // Ignores bounds: the bar is placed in the control's own rectangle below the readout row.
+  void MakeTrackRects(const iplug::igraphics::IRECT& bounds) override;
+
+  void DrawScale(iplug::igraphics::IGraphics& g, const iplug::igraphics::IRECT& bar);
+  // Channel 0's peak in dB, lowDb..highDb; lowDb for silence or a non-finite peak.
+  float PeakDb() const;
+
+private:
+  iplug::igraphics::IColor mPeakColor{209, 250, 250, 250};
+  iplug::igraphics::IColor mClipColor{255, 235, 64, 52};
+  iplug::igraphics::IColor mBarColor{18, 250, 250, 250};
+  iplug::igraphics::IColor mTickColor{33, 250, 250, 250};
+  float mReadoutHeight;
+  float mBarWidth;
+  iplug::igraphics::IText mReadoutText;
+  iplug::igraphics::IText mScaleText;
+  int mScaleSide;
+};
+} // namespace skelvane
