@@ -12,12 +12,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
-// Every helper here is inlined into its caller, so that a kernel compiled for wider instructions
-// never calls a copy compiled for narrower ones (or the reverse).
+// Every helper here is inlined into its caller. A file whose kernels are compiled for wider
+// instructions includes this header inside its target region with its own SKELVANE_LANES_NAMESPACE,
+// so that its helpers are compiled for the same instructions and never share a symbol with the
+// baseline ones.
+#define SKELVANE_LANES_H
 #define SKELVANE_LANES_INLINE [[gnu::always_inline]] inline
+#ifndef SKELVANE_LANES_NAMESPACE
+#define SKELVANE_LANES_NAMESPACE lanes
+#endif
 
 namespace skelvane
+{
+inline namespace SKELVANE_LANES_NAMESPACE
 {
 using Lanes2 = double __attribute__((vector_size(16)));
 using Lanes4 = double __attribute__((vector_size(32)));
@@ -210,4 +219,5 @@ template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
       result[i] = std::expm1(x[i]);
   return result;
 }
+} // namespace SKELVANE_LANES_NAMESPACE
 } // namespace skelvane
