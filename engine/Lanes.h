@@ -1,8 +1,9 @@
 #pragma once
 // Small vectors of doubles for the engine's block kernels: Lanes2 holds the two channels of one
 // record, Lanes4 the two channels of two records side by side (or four envelope followers). The
-// lanes compute exactly what the same scalar expressions compute, lane by lane, with the compiler's
-// vector extension (one SSE2 or AVX instruction per operation, as the kernel path allows).
+// lanes compute what the same scalar expressions compute, lane by lane, with the compiler's vector
+// extension (one SSE2 or AVX instruction per operation, as the kernel path allows; on the AVX2 path
+// the compiler fuses multiplies with adds, which changes the last bits).
 //
 // The batch functions below evaluate log10, 10^x and expm1 for a whole vector with polynomials
 // accurate to a few units in the last place (relative error below 1e-15 on the ranges the engine
