@@ -4,9 +4,11 @@
 #include "Hm76Profile.h"
 #include "HmDsProfile.h"
 #include "KnobTables.h"
+#include "Lanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace skelvane
 {
@@ -23,7 +25,7 @@ double SmoothingCoef(double seconds, double fs)
 }
 
 // dry + (K * wet - dry) * mix, exactly dry at mix 0 and exactly K * wet at mix 1.
-double Mix(double dry, double madeUpWet, double mix)
+Lanes2 MixLanes(Lanes2 dry, Lanes2 madeUpWet, double mix)
 {
   if (mix == 1.)
     return madeUpWet;
@@ -191,14 +193,20 @@ void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* cons
     return;
   }
   FrameGains gains;
-  for (int i = 0; i < frames; ++i)
+  // Each smoother advances on its own (they do not interact); a settled one holds its value.
+  const auto smooth = [&](ParamSmoother& p, std::array<double, kSubBlock>& to)
   {
-    gains.input[i] = mInputSmoother.Advance(mSmooth10Coef);
-    gains.hm76Drive[i] = mHm76DriveSmoother.Advance(mSmooth10Coef);
-    gains.hmDsDrive[i] = mHmDsDriveSmoother.Advance(mSmooth10Coef);
-    gains.output[i] = mOutputSmoother.Advance(mSmooth10Coef);
-    gains.mix[i] = mMixSmoother.Advance(mSmooth10Coef);
-  }
+    if (p.mValue == p.mTarget)
+      std::fill(to.begin(), to.begin() + frames, p.mValue);
+    else
+      for (int i = 0; i < frames; ++i)
+        to[i] = p.Advance(mSmooth10Coef);
+  };
+  smooth(mInputSmoother, gains.input);
+  smooth(mHm76DriveSmoother, gains.hm76Drive);
+  smooth(mHmDsDriveSmoother, gains.hmDsDrive);
+  smooth(mOutputSmoother, gains.output);
+  smooth(mMixSmoother, gains.mix);
   for (int c = 0; c < n; ++c)
     for (int i = 0; i < frames; ++i)
     {
@@ -255,24 +263,24 @@ CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames, const 
   return {Crossfade(a.left, b.left, v), Crossfade(a.hm3a, b.hm3a, v)};
 }
 
-// Mix, make-up, output gain and the bypass crossfade; returns whether every sample is finite.
+// Mix, make-up, output gain and the bypass crossfade; returns whether every sample is finite. The two
+// channels run as the lanes of one vector (the second lane idle with one channel).
 bool CompressorEngine::WriteOutput(double* const* outputs, int n, int start, int frames,
                                    const FrameGains& gains)
 {
-  bool finite = true;
+  LaneBits<Lanes2> finite = Lanes2{} == 0.;
   for (int i = 0; i < frames; ++i)
   {
     const double k = mMakeupSmoother.Advance(mSmooth50Coef);
     const double e = mBypassRamp.Advance();
+    const Lanes2 dry{mDry[0][i], n > 1 ? mDry[1][i] : 0.};
+    const Lanes2 wet{mWork[0][i], n > 1 ? mWork[1][i] : 0.};
+    const Lanes2 y = Crossfade(dry, MixLanes(dry, k * wet, gains.mix[i]) * gains.output[i], e);
+    finite &= Abs(y) <= std::numeric_limits<double>::max();
     for (int c = 0; c < n; ++c)
-    {
-      const double dry = mDry[c][i];
-      const double y = Crossfade(dry, Mix(dry, k * mWork[c][i], gains.mix[i]) * gains.output[i], e);
-      finite = finite && std::isfinite(y);
-      outputs[c][start + i] = y;
-    }
+      outputs[c][start + i] = y[c];
   }
-  return finite;
+  return finite[0] && (n < 2 || finite[1]);
 }
 
 void CompressorEngine::RestoreDry(double* const* outputs, int n, int start, int frames)

@@ -29,5 +29,6 @@ void GainEnvelope::Configure(const EnvelopeSettings& settings)
   mRelease2Rate = settings.mReleaseRange2 * 1000. / (fs * settings.mRelease2Ms);
   mMemoryDepth = Clamp(settings.mMemoryAmount, 0., 0.5);
   mMemoryCoef = SmoothingCoef(fs, settings.mMemoryMs);
+  mTwinFollowers = mAttack1Coef == mAttack2Coef && mRelease1Rate == mRelease2Rate && mRange1 == mRange2;
 }
 } // namespace skelvane

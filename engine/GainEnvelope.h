@@ -71,6 +71,7 @@ struct GainEnvelope
   double mFollower2 = 0.;
   double mMemory = 0.;
   double mOutput = 0.;
+  bool mTwinFollowers = false; // both followers step alike: equal coefficients, rates and ranges
 
   // Copies the settings and derives the coefficients at mSampleRate; the states carry on.
   void Configure(const EnvelopeSettings& settings);
@@ -78,8 +79,16 @@ struct GainEnvelope
   // One sample: the static reduction in, the smoothed reduction out (dB, also left in mOutput).
   double Process(double targetDb)
   {
+    const bool twins = mTwinFollowers && mFollower1 == mFollower2; // then one step serves both
     mFollower1 = EnvelopeStep(mFollower1, targetDb, mAttack1Coef, mRelease1Rate, mRange1);
-    mFollower2 = EnvelopeStep(mFollower2, targetDb, mAttack2Coef, mRelease2Rate, mRange2);
+    mFollower2 =
+        twins ? mFollower1 : EnvelopeStep(mFollower2, targetDb, mAttack2Coef, mRelease2Rate, mRange2);
+    return CombineFollowers();
+  }
+
+  // After both followers have stepped: their blend less the memory term, left in mOutput.
+  double CombineFollowers()
+  {
     const double blend = (1. - mWeight) * mFollower2 + mWeight * mFollower1;
     mMemory += (blend - mMemory) * mMemoryCoef;
     if (mMemory < 1e-6)

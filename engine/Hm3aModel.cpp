@@ -48,19 +48,38 @@ void Hm3aModel::ApplyKnob()
 
 double Hm3aModel::Process(double* const* channels, int channelCount, int frameCount)
 {
+  Hm3aDetection d;
+  Detect(channels, channelCount, frameCount, mFlatStartPeak, d);
+  return Apply(channels, channelCount, frameCount, d);
+}
+
+void Hm3aModel::Detect(const double* const* channels, int channelCount, int frameCount, double levelFromPeak,
+                       Hm3aDetection& d)
+{
   const int n = std::min(channelCount, kMaxChannels);
-  const double flatTarget = LookupGainReduction(mProfile.mCurve, kCurveLowDb);
-  double blockMax = 0.;
   for (int t = 0; t < frameCount; ++t)
   {
     double peak = 0.;
     for (int c = 0; c < n; ++c)
       peak = RaisePeak(peak, mSidechainShelf.Process(c, channels[c][t]));
+    d.peak[t] = peak;
+    if (!(peak < levelFromPeak))
+      d.levelDb[t] = PeakToLevelDb(peak);
+  }
+}
+
+double Hm3aModel::Apply(double* const* channels, int channelCount, int frameCount, const Hm3aDetection& d)
+{
+  const int n = std::min(channelCount, kMaxChannels);
+  const double flatTarget = LookupGainReduction(mProfile.mCurve, kCurveLowDb);
+  double blockMax = 0.;
+  for (int t = 0; t < frameCount; ++t)
+  {
     const double target =
-        peak < mFlatStartPeak
+        d.peak[t] < mFlatStartPeak
             ? flatTarget
             : LookupGainReduction(mProfile.mCurve,
-                                  PeakToLevelDb(peak) + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
+                                  d.levelDb[t] + mProfile.mDetectorOffsetDb + mPeakReductionOffsetDb);
     const double gr = mEnvelope.Process(target);
     if (gr > blockMax)
       blockMax = gr;
@@ -72,6 +91,20 @@ double Hm3aModel::Process(double* const* channels, int channelCount, int frameCo
     }
   }
   return blockMax;
+}
+
+// Whether the two shelves hold the same coefficients and states, so that they give the same detection.
+bool Hm3aModel::SameDetector(const Hm3aModel& other) const
+{
+  for (int c = 0; c < kMaxChannels; ++c)
+  {
+    const Biquad& a = mSidechainShelf.mSections[c];
+    const Biquad& b = other.mSidechainShelf.mSections[c];
+    if (a.b0 != b.b0 || a.b1 != b.b1 || a.b2 != b.b2 || a.a1 != b.a1 || a.a2 != b.a2 || a.z1 != b.z1 ||
+        a.z2 != b.z2)
+      return false;
+  }
+  return true;
 }
 
 void Hm3aModel::Reset()

@@ -10,8 +10,18 @@
 #include "Hm3aHarmonics.h"
 #include "Hm3aProfile.h"
 
+#include <array>
+
 namespace skelvane
 {
+// The detector of one sub-block: per frame the largest shelved magnitude over the channels and, where
+// the peak reaches the level threshold the detector was run with, its level in dB.
+struct Hm3aDetection
+{
+  std::array<double, kSubBlock> peak;
+  std::array<double, kSubBlock> levelDb;
+};
+
 struct Hm3aModel
 {
   Hm3aProfile mProfile;
@@ -29,6 +39,13 @@ struct Hm3aModel
   void ApplyKnob();
   // In place, channels below min(channelCount, kMaxChannels); returns the block's largest reduction.
   double Process(double* const* channels, int channelCount, int frameCount);
+  // The two halves of Process: the sidechain detector (levels only for peaks of levelFromPeak or
+  // more), then the gain and harmonic stage driven by a detection. The Comp and Limit instances share
+  // one detection where their shelves are alike (SameDetector).
+  void Detect(const double* const* channels, int channelCount, int frameCount, double levelFromPeak,
+              Hm3aDetection& d);
+  double Apply(double* const* channels, int channelCount, int frameCount, const Hm3aDetection& d);
+  bool SameDetector(const Hm3aModel& other) const;
   void Reset();
   // The static reduction in dB that a steady signal at this detector level meets.
   double StaticGainReduction(double levelDb) const

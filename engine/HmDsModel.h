@@ -52,6 +52,9 @@ struct HmDsModel
     return LookupGainReduction(Variant().mCurve, levelDb + DriveDb()) - mToggles.EnabledStageGainDb();
   }
 
+  // The static curve of the chosen ratio.
+  const GainReductionCurve& Curve() const { return Variant().mCurve; }
+
 private:
   const HmDsRatioVariant& Variant() const
   {

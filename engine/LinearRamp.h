@@ -12,8 +12,9 @@ inline double RampStep(double sampleRate)
   return 1. / std::max(0.02 * sampleRate, 1.);
 }
 
-// from + (to - from) * v, exactly from at v = 0 and exactly to at v = 1.
-inline double Crossfade(double from, double to, double v)
+// from + (to - from) * v, exactly from at v = 0 and exactly to at v = 1; for a sample or a vector of
+// channel lanes (Lanes.h).
+template <class T> T Crossfade(T from, T to, double v)
 {
   if (v == 0.)
     return from;

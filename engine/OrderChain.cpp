@@ -1,6 +1,7 @@
 #include "OrderChain.h"
 
 #include "KnobTables.h"
+#include "SlotKernels.h"
 
 #include <algorithm>
 
@@ -29,13 +30,17 @@ template <class Model, class Compress>
 double WithDrive(double* const* channels, int channelCount, int frameCount, const double* g, Model& model,
                  Compress compress)
 {
-  for (int c = 0; c < channelCount; ++c)
-    for (int i = 0; i < frameCount; ++i)
-      channels[c][i] *= g[i];
+  // A gain of exactly 1 throughout changes nothing: multiplying and dividing by it are skipped.
+  const bool unity = std::all_of(g, g + frameCount, [](double v) { return v == 1.; });
+  if (!unity)
+    for (int c = 0; c < channelCount; ++c)
+      for (int i = 0; i < frameCount; ++i)
+        channels[c][i] *= g[i];
   const double gr = compress(model);
-  for (int c = 0; c < channelCount; ++c)
-    for (int i = 0; i < frameCount; ++i)
-      channels[c][i] /= g[i];
+  if (!unity)
+    for (int c = 0; c < channelCount; ++c)
+      for (int i = 0; i < frameCount; ++i)
+        channels[c][i] /= g[i];
   return gr;
 }
 
@@ -148,8 +153,15 @@ double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, in
   CopyIn(channels, channelCount, frameCount, mDry);
   CopyIn(channels, channelCount, frameCount, mAlt);
   const ChannelPointers alt = PointersTo(mAlt), dry = PointersTo(mDry);
-  const double grA = ProcessHm76WithDrive(channels, channelCount, frameCount, hm76Drive, mHm76);
-  const double grB = ProcessHmDsWithDrive(alt.get(), channelCount, frameCount, hmDsDrive, mHmDs);
+  double grA, grB;
+  if (channelCount <= kEngineChannels)
+    ActiveSlotKernels().leftPair(mHm76, mHmDs, channels, alt.get(), channelCount, frameCount, hm76Drive,
+                                 hmDsDrive, grA, grB);
+  else
+  {
+    grA = ProcessHm76WithDrive(channels, channelCount, frameCount, hm76Drive, mHm76);
+    grB = ProcessHmDsWithDrive(alt.get(), channelCount, frameCount, hmDsDrive, mHmDs);
+  }
   const double m = CrossfadeToAlternate(channels, alt.get(), channelCount, frameCount, mModelRamp);
   const double gr = Crossfade(grA, grB, m);
   return ApplySlotEnable(channels, dry.get(), channelCount, frameCount, mLeftEnable) * gr;
@@ -160,8 +172,25 @@ double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount, in
   CopyIn(channels, channelCount, frameCount, mDry);
   CopyIn(channels, channelCount, frameCount, mAlt);
   const ChannelPointers alt = PointersTo(mAlt), dry = PointersTo(mDry);
-  const double grA = mHm3aComp.Process(channels, channelCount, frameCount);
-  const double grB = mHm3aLimit.Process(alt.get(), channelCount, frameCount);
+  double grA, grB;
+  if (channelCount <= kEngineChannels && mHm3aComp.SameDetector(mHm3aLimit))
+    ActiveSlotKernels().hm3aPair(mHm3aComp, mHm3aLimit, channels, alt.get(), channelCount, frameCount, grA,
+                                 grB);
+  else if (mHm3aComp.SameDetector(mHm3aLimit))
+  {
+    // One detection serves both instances; the Limit shelf takes the state it would have reached.
+    Hm3aDetection d;
+    mHm3aComp.Detect(channels, channelCount, frameCount,
+                     std::min(mHm3aComp.mFlatStartPeak, mHm3aLimit.mFlatStartPeak), d);
+    mHm3aLimit.mSidechainShelf = mHm3aComp.mSidechainShelf;
+    grA = mHm3aComp.Apply(channels, channelCount, frameCount, d);
+    grB = mHm3aLimit.Apply(alt.get(), channelCount, frameCount, d);
+  }
+  else
+  {
+    grA = mHm3aComp.Process(channels, channelCount, frameCount);
+    grB = mHm3aLimit.Process(alt.get(), channelCount, frameCount);
+  }
   const double d = CrossfadeToAlternate(channels, alt.get(), channelCount, frameCount, mModeRamp);
   const double e = ApplySlotEnable(channels, dry.get(), channelCount, frameCount, mHm3aEnable);
   return e * Crossfade(grA, grB, d);

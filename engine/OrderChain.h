@@ -4,6 +4,10 @@
 // sub-block, the selected one on the slot's buffers and the other on a copy, and a 20-ms ramp
 // crossfades between them; a second ramp per slot blends the slot's output with its input to switch
 // it on and off. Plain data: copying a chain copies its whole processing state.
+//
+// With one or two channels a slot's two models run together in the block kernels of the active path
+// (SlotKernels.h); ZI-3R's Comp and Limit share one detection there while their shelves agree. More
+// channels, or shelves that differ, run the models' own Process one after the other.
 
 #include "EngineLimits.h"
 #include "EngineSettings.h"

@@ -3,6 +3,7 @@
 // ns_per_frame is the cost of one stereo frame.
 
 #include "CompressorEngine.h"
+#include "KernelPath.h"
 
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
@@ -73,9 +74,16 @@ enum class Scenario
   kHeavySwap, // RA-DE with every colour stage, order crossfade kept running
 };
 
-void Run(benchmark::State& state, Scenario scenario)
+void Run(benchmark::State& state, Scenario scenario, skelvane::KernelPath path)
 {
   const ScopedFlushDenormals ftz;
+  if (!skelvane::KernelPathAvailable(path))
+  {
+    state.SkipWithError("this processor lacks the kernel path's instructions");
+    return;
+  }
+  const skelvane::KernelPath previous = skelvane::ActiveKernelPath();
+  skelvane::SetKernelPath(path);
   const auto signal = MakeSignal();
   std::vector<std::vector<double>> out(2, std::vector<double>(kBlock));
   auto engine = std::make_unique<CompressorEngine>();
@@ -104,23 +112,42 @@ void Run(benchmark::State& state, Scenario scenario)
       benchmark::Counter(frames * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["gr_left_db"] = grLeft / blocks;
   state.counters["gr_hm3a_db"] = grHm3a / blocks;
+  skelvane::SetKernelPath(previous);
 }
 
+using skelvane::KernelPath;
+
+// Each scenario on the AVX2+FMA kernels (where the processor has them) and on the baseline kernels.
 void BM_EngineDefaults(benchmark::State& state)
 {
-  Run(state, Scenario::kDefaults);
+  Run(state, Scenario::kDefaults, KernelPath::Avx2Fma);
 }
 void BM_EngineCompressing(benchmark::State& state)
 {
-  Run(state, Scenario::kCompressing);
+  Run(state, Scenario::kCompressing, KernelPath::Avx2Fma);
 }
 void BM_EngineRaDeColoursOrderSwap(benchmark::State& state)
 {
-  Run(state, Scenario::kHeavySwap);
+  Run(state, Scenario::kHeavySwap, KernelPath::Avx2Fma);
+}
+void BM_EngineDefaultsBaseline(benchmark::State& state)
+{
+  Run(state, Scenario::kDefaults, KernelPath::Baseline);
+}
+void BM_EngineCompressingBaseline(benchmark::State& state)
+{
+  Run(state, Scenario::kCompressing, KernelPath::Baseline);
+}
+void BM_EngineRaDeColoursOrderSwapBaseline(benchmark::State& state)
+{
+  Run(state, Scenario::kHeavySwap, KernelPath::Baseline);
 }
 } // namespace
 
 BENCHMARK(BM_EngineDefaults);
 BENCHMARK(BM_EngineCompressing);
 BENCHMARK(BM_EngineRaDeColoursOrderSwap);
+BENCHMARK(BM_EngineDefaultsBaseline);
+BENCHMARK(BM_EngineCompressingBaseline);
+BENCHMARK(BM_EngineRaDeColoursOrderSwapBaseline);
 BENCHMARK_MAIN();

@@ -40,12 +40,16 @@ mkdir -p "$data/Hollowmere/Shared" && touch "$data/Hollowmere/Shared/updates-off
 export XDG_DATA_HOME="$data" HOME="$data"
 unset HOLLOWMERE_UPDATES_URL
 
-names=("Skelvane, defaults" "Skelvane, Drive +12 dB, Peak Reduction 5" "ZamCompX2, Threshold -30 dB")
+# Each Skelvane configuration is compared with the ZamCompX2 configuration named in compare_to.
+names=("Skelvane, defaults" "Skelvane, Drive +12 dB, Peak Reduction 6" "ZamCompX2, defaults"
+  "ZamCompX2, Threshold -30 dB")
+compare_to=(2 3 2 3)
 arguments() {  # the tool's bundle and settings of configuration $1
   case $1 in
     0) args=("$bundle") ;;
-    1) args=("$bundle" --set "Drive=12" --set "Peak Reduction=5") ;;
-    2) args=("$zam" --set "Threshold=-30") ;;
+    1) args=("$bundle" --set "Drive=12" --set "Peak Reduction=6") ;;
+    2) args=("$zam") ;;
+    3) args=("$zam" --set "Threshold=-30") ;;
   esac
 }
 
@@ -65,11 +69,12 @@ for ((r = 1; r <= rounds; r++)); do
 done
 
 median() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-zam_ns="$(median "${results[2]}")"
 echo
-printf '%-42s %14s %18s %14s\n' "median over $rounds rounds" "ns per frame" "real-time factor" "vs ZamCompX2"
+printf '%-42s %14s %18s %22s\n' "median over $rounds rounds" "ns per frame" "real-time factor" "vs ZamCompX2"
 for i in "${!names[@]}"; do
   ns="$(median "${results[$i]}")"
-  awk -v name="${names[$i]}" -v ns="$ns" -v zam="$zam_ns" \
-    'BEGIN {printf "%-42s %14.1f %18.0f %13.2fx\n", name, ns, 1e9 / (ns * 48000), ns / zam}'
+  j="${compare_to[$i]}"
+  zam_ns="$(median "${results[$j]}")"
+  awk -v name="${names[$i]}" -v ns="$ns" -v zam="$zam_ns" -v against="${names[$j]#ZamCompX2, }" \
+    'BEGIN {printf "%-42s %14.1f %18.0f %8.2fx (%s)\n", name, ns, 1e9 / (ns * 48000), ns / zam, against}'
 done

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -59,6 +60,27 @@ struct Drives
   }
 };
 
+// The chains run the slots' block kernels, whose log10, powers of ten and expm1 are not the C library's
+// own: against the models' scalar processing they agree to 1e-12, relative to the value (or to full
+// scale, for values below it).
+constexpr double kKernelTolerance = 1e-12;
+
+::testing::AssertionResult Close(double a, double b)
+{
+  if (std::fabs(a - b) <= kKernelTolerance * std::max(std::fabs(b), 1.))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a << " and " << b << " differ by " << a - b;
+}
+
+::testing::AssertionResult Close(const Buffers& a, const Buffers& b)
+{
+  for (std::size_t c = 0; c < a.data.size(); ++c)
+    for (std::size_t i = 0; i < a.data[c].size(); ++i)
+      if (!Close(a.data[c][i], b.data[c][i]))
+        return Close(a.data[c][i], b.data[c][i]) << " at channel " << c << ", frame " << i;
+  return ::testing::AssertionSuccess();
+}
+
 void Fill(Buffers& b, long block)
 {
   for (int i = 0; i < kSubBlock; ++i)
@@ -81,8 +103,8 @@ TEST(OrderChain, SettledLeftSlotIsDi76WithItsDriveAround)
     Fill(b, block);
     Buffers r = b;
     const double gr = chain->ProcessLeftSlot(b.get(), 2, kSubBlock, d.hm76.data(), d.hmDs.data());
-    EXPECT_EQ(gr, ProcessHm76WithDrive(r.get(), 2, kSubBlock, d.hm76.data(), reference));
-    ASSERT_EQ(b.data, r.data);
+    EXPECT_TRUE(Close(gr, ProcessHm76WithDrive(r.get(), 2, kSubBlock, d.hm76.data(), reference)));
+    ASSERT_TRUE(Close(b, r)) << block;
   }
 }
 
@@ -143,16 +165,16 @@ TEST(OrderChain, ModelSwitchCrossfadesLinearlyOver20Ms)
     {
       v = expectedRamp.Advance();
       for (int c = 0; c < 2; ++c)
-        ASSERT_NEAR(b.at(c, i), a.at(c, i) + (alt.at(c, i) - a.at(c, i)) * v, 1e-15) << block << " " << i;
+        ASSERT_TRUE(Close(b.at(c, i), a.at(c, i) + (alt.at(c, i) - a.at(c, i)) * v)) << block << " " << i;
     }
-    EXPECT_NEAR(gr, grA + v * (grB - grA), 1e-12);
+    EXPECT_TRUE(Close(gr, grA + v * (grB - grA)));
     if (block == 14) // 960 frames: the fade has landed
     {
       EXPECT_EQ(v, 1.);
     }
     if (block == 15) // and the slot is RA-DE's
     {
-      EXPECT_EQ(b.data, alt.data);
+      EXPECT_TRUE(Close(b, alt));
     }
   }
 }
@@ -208,11 +230,34 @@ TEST(OrderChain, LimitModeSettledIsTheLimitInstance)
     Fill(b, block);
     Buffers r = b, c = b;
     const double gr = chain->ProcessHm3aSlot(b.get(), 2, kSubBlock);
-    EXPECT_EQ(gr, limit.Process(r.get(), 2, kSubBlock));
+    EXPECT_TRUE(Close(gr, limit.Process(r.get(), 2, kSubBlock)));
     comp.Process(c.get(), 2, kSubBlock);
-    ASSERT_EQ(b.data, r.data);
+    ASSERT_TRUE(Close(b, r)) << block;
   }
-  EXPECT_EQ(chain->mHm3aComp.mEnvelope.mFollower1, comp.mEnvelope.mFollower1); // Comp kept running
+  EXPECT_TRUE(Close(chain->mHm3aComp.mEnvelope.mFollower1, comp.mEnvelope.mFollower1)); // Comp kept running
+}
+
+TEST(OrderChain, ZiShelvesThatDifferKeepTwoDetections)
+{
+  // Only shelves with the same coefficients and states share one detection: with the Limit shelf's
+  // corner moved, each instance detects through its own shelf, as its own Process does.
+  const EngineSettings s = Compressing();
+  auto chain = MakeChain(s);
+  chain->mHm3aLimit.mSidechainShelf.SetHighShelf(kFs, 2000., 0.5, 6.);
+  EXPECT_FALSE(chain->mHm3aComp.SameDetector(chain->mHm3aLimit));
+  Hm3aModel comp = chain->mHm3aComp, limit = chain->mHm3aLimit;
+  for (long block = 0; block < 10; ++block)
+  {
+    Buffers b(2, kSubBlock);
+    Fill(b, block);
+    Buffers c = b, l = b;
+    chain->ProcessHm3aSlot(b.get(), 2, kSubBlock);
+    comp.Process(c.get(), 2, kSubBlock);
+    limit.Process(l.get(), 2, kSubBlock);
+    ASSERT_EQ(b.data, c.data) << block;
+  }
+  EXPECT_EQ(chain->mHm3aLimit.mEnvelope.mFollower1, limit.mEnvelope.mFollower1);
+  EXPECT_EQ(chain->mHm3aLimit.mSidechainShelf.mSections[0].z1, limit.mSidechainShelf.mSections[0].z1);
 }
 
 void ExpectSameSettings(const EnvelopeSettings& a, const EnvelopeSettings& b)

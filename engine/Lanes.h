@@ -1,0 +1,224 @@
+#pragma once
+// Small vectors of doubles for the engine's block kernels: Lanes2 holds the two channels of one
+// record, Lanes4 the two channels of two records side by side (or four envelope followers). The
+// lanes compute what the same scalar expressions compute, lane by lane, with the compiler's vector
+// extension (one SSE2 or AVX instruction per operation, as the kernel path allows; on the AVX2 path
+// the compiler fuses multiplies with adds, which changes the last bits).
+//
+// The batch functions below evaluate log10, 10^x and expm1 for a whole vector with polynomials
+// accurate to a few units in the last place (relative error below 1e-15 on the ranges the engine
+// uses); arguments outside those ranges (not finite, or results that would be subnormal) fall back
+// to the C library for that lane, so infinities and NaNs come out as the library gives them.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+// Every helper here is inlined into its caller. A file whose kernels are compiled for wider
+// instructions includes this header inside its target region with its own SKELVANE_LANES_NAMESPACE,
+// so that its helpers are compiled for the same instructions and never share a symbol with the
+// baseline ones.
+#define SKELVANE_LANES_H
+#define SKELVANE_LANES_INLINE [[gnu::always_inline]] inline
+#ifndef SKELVANE_LANES_NAMESPACE
+#define SKELVANE_LANES_NAMESPACE lanes
+#endif
+
+namespace skelvane
+{
+inline namespace SKELVANE_LANES_NAMESPACE
+{
+using Lanes2 = double __attribute__((vector_size(16)));
+using Lanes4 = double __attribute__((vector_size(32)));
+
+template <class V> constexpr int kLaneCount = sizeof(V) / sizeof(double);
+
+// The integer vector of a double vector's size: comparisons give it (all bits set where true).
+template <class V> using LaneBits = decltype(V{} < V{});
+
+template <class V> SKELVANE_LANES_INLINE V Splat(double x)
+{
+  return V{} + x;
+}
+
+template <class V> SKELVANE_LANES_INLINE V Load(const double* p)
+{
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <class V> SKELVANE_LANES_INLINE void Store(double* p, V v)
+{
+  std::memcpy(p, &v, sizeof v);
+}
+
+template <class To, class From> SKELVANE_LANES_INLINE To BitCast(From v)
+{
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, v);
+}
+
+// Lane by lane where(m) ? a : b, for masks that comparisons give (all bits set or none). Written with
+// bit operations, which SSE2 has for 64-bit lanes (its integer compares stop at 32 bits).
+template <class V> SKELVANE_LANES_INLINE V Select(LaneBits<V> m, V a, V b)
+{
+  return BitCast<V>((m & BitCast<LaneBits<V>>(a)) | (~m & BitCast<LaneBits<V>>(b)));
+}
+
+// |x| exactly as std::fabs: the sign bit cleared.
+template <class V> SKELVANE_LANES_INLINE V Abs(V x)
+{
+  return BitCast<V>(BitCast<LaneBits<V>>(x) & (LaneBits<V>{} + INT64_MAX));
+}
+
+// Whether any lane of a mask is set (the sign bits gathered with movmskpd).
+template <class V> SKELVANE_LANES_INLINE bool Any(LaneBits<V> m)
+{
+  if constexpr (kLaneCount<V> == 2)
+    return __builtin_ia32_movmskpd(BitCast<Lanes2>(m)) != 0;
+  else
+  {
+    const LaneBits<Lanes2> low = __builtin_shufflevector(m, m, 0, 1),
+                           high = __builtin_shufflevector(m, m, 2, 3);
+    return __builtin_ia32_movmskpd(BitCast<Lanes2>(low | high)) != 0;
+  }
+}
+
+namespace lanes_detail
+{
+// ln 2 split so that k * kLn2Hi is exact for the exponents met here.
+inline constexpr double kLn2Hi = 6.93147180369123816490e-01;
+inline constexpr double kLn2Lo = 1.90821492927058770002e-10;
+inline constexpr double kLog2E = 1.44269504088896338700e+00;
+inline constexpr double kInvLn10 = 4.34294481903251827651e-01;
+inline constexpr double kLn10 = 2.30258509299404568402e+00;
+inline constexpr double kLog2Of10 = 3.32192809488736234787e+00;
+// log10(2) split so that k * kLog10Of2Hi is exact.
+inline constexpr double kLog10Of2Hi = 3.01029995663611771306e-01;
+inline constexpr double kLog10Of2Lo = 3.69423907715893078616e-13;
+inline constexpr double kRoundMagic = 6755399441055744.; // 1.5 * 2^52
+
+// exp(r) for |r| <= ln2 / 2: its Taylor series to the 13th power (truncation below 1e-17), in
+// Estrin's scheme.
+template <class V> SKELVANE_LANES_INLINE V ExpReduced(V r)
+{
+  const V r2 = r * r;
+  const V r4 = r2 * r2;
+  const V r8 = r4 * r4;
+  const V p03 = (1. + r) + r2 * (1. / 2. + r * (1. / 6.));
+  const V p47 = (1. / 24. + r * (1. / 120.)) + r2 * (1. / 720. + r * (1. / 5040.));
+  const V p811 = (1. / 40320. + r * (1. / 362880.)) + r2 * (1. / 3628800. + r * (1. / 39916800.));
+  const V p1213 = 1. / 479001600. + r * (1. / 6227020800.);
+  return (p03 + r4 * p47) + r8 * (p811 + r4 * p1213);
+}
+
+// expm1(x) for |x| <= 0.5 as x * q(x), q the Taylor series of expm1(x) / x up to the power that the
+// largest |x| of the lanes needs (the truncation stays below 1e-17 relative), evaluated in Estrin's
+// scheme to keep the dependency chain short.
+template <class V> SKELVANE_LANES_INLINE V Expm1Small(V x, int tier)
+{
+  constexpr double c2 = 1. / 6., c3 = 1. / 24., c4 = 1. / 120., c5 = 1. / 720., c6 = 1. / 5040.;
+  constexpr double c7 = 1. / 40320., c8 = 1. / 362880.;
+  const V x2 = x * x;
+  const V x4 = x2 * x2;
+  const V p01 = 1. + 0.5 * x;
+  const V p23 = c2 + c3 * x;
+  if (tier == 0) // x^5 / 720 < 2e-18
+    return x * (p01 + x2 * p23 + x4 * c4);
+  const V p45 = c4 + c5 * x;
+  const V p67 = c6 + c7 * x;
+  const V p03 = p01 + x2 * p23;
+  const V p47 = p45 + x2 * p67;
+  if (tier == 1) // x^9 / 11! < 6e-19
+    return x * (p03 + x4 * (p47 + x4 * c8));
+  constexpr double c9 = 1. / 3628800., c10 = 1. / 39916800., c11 = 1. / 479001600.;
+  constexpr double c12 = 1. / 6227020800., c13 = 1. / 87178291200., c14 = 1. / 1307674368000.;
+  const V x8 = x4 * x4;
+  const V p811 = (c8 + c9 * x) + x2 * (c10 + c11 * x);
+  const V p1214 = (c12 + c13 * x) + x2 * c14;
+  return x * ((p03 + x4 * p47) + x8 * (p811 + x4 * p1214)); // x^15 / 16! < 2e-18 at 0.5
+}
+} // namespace lanes_detail
+
+// log10(x) for every lane; exact to a few ulp for positive normal x.
+template <class V> SKELVANE_LANES_INLINE V Log10(V x)
+{
+  using namespace lanes_detail;
+  using Bits = LaneBits<V>;
+  const Bits bits = BitCast<Bits>(x);
+  const Bits mantissa = (bits & 0x000fffffffffffffLL) | 0x3ff0000000000000LL;
+  V m = BitCast<V>(mantissa); // 1 <= m < 2
+  V e = BitCast<V>(((bits >> 52) & 0x7ffLL) | 0x4330000000000000LL) - (4503599627370496. + 1023.);
+  const Bits high = m > 1.4142135623730951;
+  m = Select<V>(high, m * 0.5, m);
+  e = Select<V>(high, e + 1., e);
+  // log(1 + f) = 2 atanh(s), s = f / (2 + f), as its series in s^2 (|s| <= 0.1716: 9 terms suffice).
+  const V f = m - 1.;
+  const V s = f / (2. + f);
+  const V z = s * s;
+  V r = Splat<V>(2. / 19.);
+  for (double c : {2. / 17., 2. / 15., 2. / 13., 2. / 11., 2. / 9., 2. / 7., 2. / 5., 2. / 3.})
+    r = r * z + c;
+  r = r * z;
+  const V halfSquare = 0.5 * f * f;
+  const V ln = e * kLn2Hi - ((halfSquare - (s * (halfSquare + r) + e * kLn2Lo)) - f);
+  V result = ln * kInvLn10;
+  const Bits usable = (x >= 2.2250738585072014e-308) & (x < 1.7976931348623157e308);
+  if (!Any<V>(~usable))
+    return result;
+  for (int i = 0; i < kLaneCount<V>; ++i)
+    if (!usable[i])
+      result[i] = std::log10(x[i]);
+  return result;
+}
+
+// 10^x for every lane; within 1e-15 relative for -300 <= x <= 300. The reduction runs in base 10,
+// x = k log10(2) + t, so that only the small remainder t is multiplied by ln 10.
+template <class V> SKELVANE_LANES_INLINE V Pow10(V x)
+{
+  using namespace lanes_detail;
+  using Bits = LaneBits<V>;
+  const V shifted = x * kLog2Of10 + kRoundMagic;
+  const V k = shifted - kRoundMagic;
+  const V t = (x - k * kLog10Of2Hi) - k * kLog10Of2Lo;
+  const Bits twoToK = (BitCast<Bits>(shifted) + 1023) << 52;
+  V result = ExpReduced(t * kLn10) * BitCast<V>(twoToK);
+  const Bits usable = (x >= -300.) & (x <= 300.);
+  if (!Any<V>(~usable))
+    return result;
+  for (int i = 0; i < kLaneCount<V>; ++i)
+    if (!usable[i])
+      result[i] = std::pow(10., x[i]);
+  return result;
+}
+
+// expm1(x) for every lane; within 1e-15 relative up to x = 700 (from -40 down it is -1). Small
+// arguments take the series alone; larger ones are reduced, x = k ln2 + r, and
+// expm1(x) = 2^k expm1(r) + (2^k - 1), both terms exact but for the series' last bits.
+template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
+{
+  using namespace lanes_detail;
+  using Bits = LaneBits<V>;
+  const V magnitude = Abs(x);
+  if (!Any<V>(magnitude > 0x1p-10))
+    return Expm1Small(x, 0);
+  if (!Any<V>(magnitude > 0x1p-4))
+    return Expm1Small(x, 1);
+  const V clamped = Select<V>(x < -50., Splat<V>(-50.), x);
+  const V shifted = clamped * kLog2E + kRoundMagic;
+  const V k = shifted - kRoundMagic;
+  const V r = (clamped - k * kLn2Hi) - k * kLn2Lo;
+  const V twoToK = BitCast<V>((BitCast<Bits>(shifted) + 1023) << 52);
+  V result = twoToK * Expm1Small(r, 2) + (twoToK - 1.);
+  const Bits usable = (x >= -1.7976931348623157e308) & (x <= 700.);
+  if (!Any<V>(~usable))
+    return result;
+  for (int i = 0; i < kLaneCount<V>; ++i)
+    if (!usable[i])
+      result[i] = std::expm1(x[i]);
+  return result;
+}
+} // namespace SKELVANE_LANES_NAMESPACE
+} // namespace skelvane

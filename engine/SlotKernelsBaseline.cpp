@@ -1,0 +1,10 @@
+// The slot kernels for the x86-64 baseline (SSE2).
+
+#include "Lanes.h"
+#include "SlotKernels.h"
+
+#include <algorithm>
+#include <array>
+
+#define SKELVANE_KERNEL_NAMESPACE baseline
+#include "SlotKernelsBody.h"

@@ -1,0 +1,548 @@
+// The block kernels of the two slots, written once over the lane types of Lanes.h and compiled once
+// per kernel path (SlotKernelsBaseline.cpp, SlotKernelsAvx2.cpp), each time inside its own namespace
+// SKELVANE_KERNEL_NAMESPACE. Included only by those two files, after every header it uses.
+//
+// Each kernel does what the models' scalar Process functions do, in phases over the sub-block:
+// the detectors (sidechain filters with the channels as lanes), the detector levels (log10 for the
+// whole sub-block), the static curves, the envelopes of the slot's two models side by side (their
+// four followers as lanes, one expm1 for all of them), the gains (10^x for the whole sub-block), and
+// the harmonic and colour stages with the channels (and for ZI-3R both instances) as lanes.
+// Lane l of a Lanes2 is channel l; lane l of a Lanes4 is channel l % 2 of instance l / 2.
+
+namespace skelvane::SKELVANE_KERNEL_NAMESPACE
+{
+namespace
+{
+using ChannelArray = std::array<double, kMaxChannels>;
+using FrameArray = std::array<double, kSubBlock>;
+
+Lanes2 Gather(const ChannelArray& a)
+{
+  return Lanes2{a[0], a[1]};
+}
+Lanes4 Gather(const ChannelArray& a, const ChannelArray& b)
+{
+  return Lanes4{a[0], a[1], b[0], b[1]};
+}
+void Scatter(Lanes2 v, int n, ChannelArray& a)
+{
+  for (int c = 0; c < n; ++c)
+    a[c] = v[c];
+}
+void Scatter(Lanes4 v, int n, ChannelArray& a, ChannelArray& b)
+{
+  for (int c = 0; c < n; ++c)
+  {
+    a[c] = v[c];
+    b[c] = v[2 + c];
+  }
+}
+Lanes2 Twice(double a)
+{
+  return Lanes2{a, a};
+}
+Lanes4 Twice(double a, double b)
+{
+  return Lanes4{a, a, b, b};
+}
+
+// The lanes' sections of one or two biquad banks, held in registers for a sub-block.
+template <class V> struct BiquadLanes
+{
+  V b0, b1, b2, a1, a2, z1, z2;
+
+  static BiquadLanes From(const BiquadBank& a) requires(kLaneCount<V> == 2)
+  {
+    const Biquad &s0 = a.mSections[0], &s1 = a.mSections[1];
+    return {V{s0.b0, s1.b0}, V{s0.b1, s1.b1}, V{s0.b2, s1.b2}, V{s0.a1, s1.a1},
+            V{s0.a2, s1.a2}, V{s0.z1, s1.z1}, V{s0.z2, s1.z2}};
+  }
+  static BiquadLanes From(const BiquadBank& a, const BiquadBank& b) requires(kLaneCount<V> == 4)
+  {
+    const Biquad &s0 = a.mSections[0], &s1 = a.mSections[1], &s2 = b.mSections[0], &s3 = b.mSections[1];
+    return {V{s0.b0, s1.b0, s2.b0, s3.b0}, V{s0.b1, s1.b1, s2.b1, s3.b1}, V{s0.b2, s1.b2, s2.b2, s3.b2},
+            V{s0.a1, s1.a1, s2.a1, s3.a1}, V{s0.a2, s1.a2, s2.a2, s3.a2}, V{s0.z1, s1.z1, s2.z1, s3.z1},
+            V{s0.z2, s1.z2, s2.z2, s3.z2}};
+  }
+  // Writes the states of the lanes below n channels (of each bank) back.
+  void StoreTo(int n, BiquadBank& a) const
+  {
+    for (int c = 0; c < n; ++c)
+    {
+      a.mSections[c].z1 = z1[c];
+      a.mSections[c].z2 = z2[c];
+    }
+  }
+  void StoreTo(int n, BiquadBank& a, BiquadBank& b, bool storeA = true, bool storeB = true) const
+  {
+    for (int c = 0; c < n; ++c)
+    {
+      if (storeA)
+        a.mSections[c].z1 = z1[c], a.mSections[c].z2 = z2[c];
+      if (storeB)
+        b.mSections[c].z1 = z1[2 + c], b.mSections[c].z2 = z2[2 + c];
+    }
+  }
+
+  // Biquad::Process, lane by lane.
+  V Process(V x)
+  {
+    const V y = b0 * x + z1;
+    z1 = b1 * x - a1 * y + z2;
+    z2 = b2 * x - a2 * y;
+    // A branch rather than a blend: the rare clearing stays off the recursion's critical path.
+    const LaneBits<V> rest = (Abs(z1) < kBiquadStateFloor) & (Abs(z2) < kBiquadStateFloor);
+    if (Any<V>(rest))
+    {
+      z1 = Select<V>(rest, V{}, z1);
+      z2 = Select<V>(rest, V{}, z2);
+    }
+    return y;
+  }
+};
+
+template <class V> V Lowpass(V& state, V x, V c)
+{
+  state = x + c * (state - x);
+  return state;
+}
+
+template <class V> V Highpass(V& state, V& prevIn, V x, V c)
+{
+  state = c * (state + x - prevIn);
+  prevIn = x;
+  return state;
+}
+
+// Two channels of a frame (the second lane 0 with one channel).
+Lanes2 FrameOf(const double* const* ch, int n, int t)
+{
+  return Lanes2{ch[0][t], n > 1 ? ch[1][t] : 0.};
+}
+void WriteFrame(double* const* ch, int n, int t, Lanes2 y)
+{
+  for (int c = 0; c < n; ++c)
+    ch[c][t] = y[c];
+}
+
+// The largest magnitude over the first n lanes, as RaisePeak takes it.
+double PeakOf(Lanes2 y, int n)
+{
+  return n > 1 ? RaisePeak(RaisePeak(0., y[0]), y[1]) : RaisePeak(0., y[0]);
+}
+
+// Detector levels of a sub-block: PeakToLevelDb of the peaks (the arrays are padded to whole quads).
+// Quads whose peaks all lie below levelFromPeak (where the curves read their flat start) are skipped.
+void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double levelFromPeak)
+{
+  for (int t = 0; t < frames; t += 4)
+  {
+    const Lanes4 p = Load<Lanes4>(&peak[t]);
+    if (!Any<Lanes4>(p >= levelFromPeak))
+      continue;
+    const LaneBits<Lanes4> audible = p > 1e-10;
+    const Lanes4 level = 20. * Log10(Select<Lanes4>(audible, p, Splat<Lanes4>(1.)));
+    Store(&levelDb[t], Select<Lanes4>(audible, level, Splat<Lanes4>(kSilenceDb)));
+  }
+}
+
+// ReductionToGain of every reduction of a sub-block (the arrays are padded to whole quads).
+void GainsOf(const FrameArray& grDb, int frames, FrameArray& gain)
+{
+  for (int t = 0; t < frames; t += 4)
+  {
+    const Lanes4 r = Load<Lanes4>(&grDb[t]);
+    const LaneBits<Lanes4> none = r == 0.;
+    Store(&gain[t],
+          Any<Lanes4>(~none) ? Select<Lanes4>(none, Splat<Lanes4>(1.), Pow10(r * -0.05)) : Splat<Lanes4>(1.));
+  }
+}
+
+// Zeros from frame `frames` to the end of the quad it lies in, so that whole quads can be read.
+void PadQuad(FrameArray& a, int frames)
+{
+  for (int t = frames; t < kSubBlock && t % 4 != 0; ++t)
+    a[t] = 0.;
+}
+
+double LargestOf(const FrameArray& grDb, int frames)
+{
+  double m = 0.;
+  for (int t = 0; t < frames; ++t)
+    if (grDb[t] > m)
+      m = grDb[t];
+  return m;
+}
+
+// Whether an envelope rests at 0 and every target of the sub-block is 0.
+bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
+{
+  return e.mFollower1 == 0. && e.mFollower2 == 0. && e.mMemory == 0. &&
+         std::all_of(target.begin(), target.begin() + frames, [](double v) { return v == 0.; });
+}
+
+// Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
+// both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes.
+void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, const FrameArray& targetB,
+                  int frames, FrameArray& grA, FrameArray& grB)
+{
+  const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
+  const Lanes4 rate{a.mRelease1Rate, a.mRelease2Rate, b.mRelease1Rate, b.mRelease2Rate};
+  const Lanes4 negativePerRange = -(1. / Lanes4{a.mRange1, a.mRange2, b.mRange1, b.mRange2});
+  const Lanes2 weight{a.mWeight, b.mWeight}, memoryCoef{a.mMemoryCoef, b.mMemoryCoef};
+  const Lanes2 memoryDepth{a.mMemoryDepth, b.mMemoryDepth};
+  Lanes4 current{a.mFollower1, a.mFollower2, b.mFollower1, b.mFollower2};
+  Lanes2 memory{a.mMemory, b.mMemory}, output{a.mOutput, b.mOutput};
+  if (AtRest(a, targetA, frames) && AtRest(b, targetB, frames))
+  {
+    // Followers and memory at 0 and nothing to rise to: every step gives 0 and changes nothing.
+    std::fill(grA.begin(), grA.begin() + frames, 0.);
+    std::fill(grB.begin(), grB.begin() + frames, 0.);
+    a.mOutput = b.mOutput = 0.;
+    return;
+  }
+  for (int t = 0; t < frames; ++t)
+  {
+    const Lanes4 target = Twice(targetA[t], targetB[t]);
+    const LaneBits<Lanes4> rising = target > current;
+    const Lanes4 attacked = current + (target - current) * attack;
+    const Lanes4 released =
+        current + rate * Expm1(Select<Lanes4>(rising, Lanes4{}, (current - target) * negativePerRange));
+    const Lanes4 landed = Select<Lanes4>(released - target < 1e-6, target, released);
+    current = Select<Lanes4>(rising, attacked, Select<Lanes4>(current == target, target, landed));
+
+    const Lanes2 follower1 = __builtin_shufflevector(current, current, 0, 2);
+    const Lanes2 follower2 = __builtin_shufflevector(current, current, 1, 3);
+    const Lanes2 blend = (1. - weight) * follower2 + weight * follower1;
+    memory += (blend - memory) * memoryCoef;
+    memory = Select<Lanes2>(memory < 1e-6, Lanes2{}, memory);
+    const Lanes2 out = blend - memory * memoryDepth;
+    output = Select<Lanes2>(out > 0., out, Lanes2{});
+    grA[t] = output[0];
+    grB[t] = output[1];
+  }
+  a.mFollower1 = current[0], a.mFollower2 = current[1], a.mMemory = memory[0], a.mOutput = output[0];
+  b.mFollower1 = current[2], b.mFollower2 = current[3], b.mMemory = memory[1], b.mOutput = output[1];
+}
+
+// ---- ZI-3R: Comp on channels, Limit on alt, one detection (their shelves agree) ----
+
+struct Hm3aFrames
+{
+  FrameArray peak, levelDb, targetComp, targetLimit, grComp, grLimit, gainComp, gainLimit;
+};
+
+void Hm3aTargets(const Hm3aModel& m, const Hm3aFrames& f, int frames, FrameArray& target)
+{
+  const double flatTarget = LookupGainReduction(m.mProfile.mCurve, kCurveLowDb);
+  for (int t = 0; t < frames; ++t)
+    target[t] = f.peak[t] < m.mFlatStartPeak
+                    ? flatTarget
+                    : LookupGainReduction(m.mProfile.mCurve, f.levelDb[t] + m.mProfile.mDetectorOffsetDb +
+                                                                 m.mPeakReductionOffsetDb);
+}
+
+// Hm3aHarmonics::Process of both instances, their channels as the four lanes.
+void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, double* const* alt, int n,
+                       int frames, const Hm3aFrames& f)
+{
+  const Hm3aHarmonicsConfig &kc = hc.mConfig, &kl = hl.mConfig;
+  const Lanes4 lpCoef = Twice(hc.mLowpassCoef, hl.mLowpassCoef),
+               hpCoef = Twice(hc.mHighpassCoef, hl.mHighpassCoef);
+  const Lanes4 inCoef = Twice(hc.mInputLowpassCoef, hl.mInputLowpassCoef),
+               dcCoef = Twice(hc.mDcCoef, hl.mDcCoef);
+  const Lanes4 hpAmount = Twice(kc.mHighpassAmount, kl.mHighpassAmount);
+  const Lanes4 absSquare = Twice(kc.mAbsSquareAmount, kl.mAbsSquareAmount);
+  const Lanes4 square = Twice(kc.mSquareAmount, kl.mSquareAmount);
+  const Lanes4 reduction = Twice(kc.mReductionAmount, kl.mReductionAmount);
+  Lanes4 lp = Gather(hc.mLowpassState, hl.mLowpassState),
+         inLp = Gather(hc.mInputLowpassState, hl.mInputLowpassState);
+  Lanes4 hp = Gather(hc.mHighpassState, hl.mHighpassState),
+         hpIn = Gather(hc.mHighpassPrevIn, hl.mHighpassPrevIn);
+  Lanes4 dc = Gather(hc.mDcState, hl.mDcState), dcIn = Gather(hc.mDcPrevIn, hl.mDcPrevIn);
+  BiquadLanes<Lanes4> peak = BiquadLanes<Lanes4>::From(hc.mPeak, hl.mPeak);
+  const LaneBits<Lanes4> peakOn = Twice(hc.mPeakEnabled ? 1. : 0., hl.mPeakEnabled ? 1. : 0.) != 0.;
+  const bool anyPeak = hc.mPeakEnabled || hl.mPeakEnabled;
+  for (int t = 0; t < frames; ++t)
+  {
+    const Lanes4 x{ch[0][t], n > 1 ? ch[1][t] : 0., alt[0][t], n > 1 ? alt[1][t] : 0.};
+    const Lanes4 gr = Twice(f.grComp[t], f.grLimit[t]);
+    const Lanes4 a = x * Twice(f.gainComp[t], f.gainLimit[t]);
+    const Lanes4 l = Lowpass(lp, a, lpCoef);
+    const Lanes4 h = Highpass(hp, hpIn, a, hpCoef);
+    const Lanes4 e = Lowpass(inLp, x, inCoef);
+    const Lanes4 s = h * hpAmount + l;
+    const Lanes4 shaped = absSquare * s * Abs(s) + square * (s * s) + reduction * gr * a * Abs(e);
+    Lanes4 y = a + Highpass(dc, dcIn, shaped, dcCoef);
+    if (anyPeak)
+      y = Select<Lanes4>(peakOn, peak.Process(y), y);
+    for (int c = 0; c < n; ++c)
+    {
+      ch[c][t] = y[c];
+      alt[c][t] = y[2 + c];
+    }
+  }
+  Scatter(lp, n, hc.mLowpassState, hl.mLowpassState);
+  Scatter(inLp, n, hc.mInputLowpassState, hl.mInputLowpassState);
+  Scatter(hp, n, hc.mHighpassState, hl.mHighpassState);
+  Scatter(hpIn, n, hc.mHighpassPrevIn, hl.mHighpassPrevIn);
+  Scatter(dc, n, hc.mDcState, hl.mDcState);
+  Scatter(dcIn, n, hc.mDcPrevIn, hl.mDcPrevIn);
+  peak.StoreTo(n, hc.mPeak, hl.mPeak, hc.mPeakEnabled, hl.mPeakEnabled);
+}
+
+[[gnu::always_inline]] inline void Hm3aPairIn(Hm3aModel& comp, Hm3aModel& limit, double* const* ch,
+                                              double* const* alt, int n, int frames, double& grComp,
+                                              double& grLimit)
+{
+  Hm3aFrames f;
+  BiquadLanes<Lanes2> shelf = BiquadLanes<Lanes2>::From(comp.mSidechainShelf);
+  for (int t = 0; t < frames; ++t)
+    f.peak[t] = PeakOf(shelf.Process(FrameOf(ch, n, t)), n);
+  shelf.StoreTo(n, comp.mSidechainShelf);
+  limit.mSidechainShelf = comp.mSidechainShelf;
+  PadQuad(f.peak, frames);
+  LevelsOf(f.peak, frames, f.levelDb, std::min(comp.mFlatStartPeak, limit.mFlatStartPeak));
+  Hm3aTargets(comp, f, frames, f.targetComp);
+  Hm3aTargets(limit, f, frames, f.targetLimit);
+  RunEnvelopes(comp.mEnvelope, limit.mEnvelope, f.targetComp, f.targetLimit, frames, f.grComp, f.grLimit);
+  PadQuad(f.grComp, frames);
+  PadQuad(f.grLimit, frames);
+  GainsOf(f.grComp, frames, f.gainComp);
+  GainsOf(f.grLimit, frames, f.gainLimit);
+  Hm3aHarmonicsPair(comp.mHarmonics, limit.mHarmonics, ch, alt, n, frames, f);
+  grComp = LargestOf(f.grComp, frames);
+  grLimit = LargestOf(f.grLimit, frames);
+}
+
+// ---- Left slot: DI-76 on channels, RA-DE on alt, each inside its drive ----
+
+struct LeftFrames
+{
+  FrameArray peak, levelDb, targetHm76, targetHmDs, grHm76, grHmDs, gainHm76, gainHmDs;
+};
+
+// Hm76Harmonics::Process with the channels as lanes.
+void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames)
+{
+  const Hm76HarmonicsConfig& k = h.mConfig;
+  const Lanes2 hpCoef = Twice(h.mHighpassCoef), lpCoef = Twice(h.mLowpassCoef), dcCoef = Twice(h.mDcCoef);
+  Lanes2 hp = Gather(h.mHighpassState), hpIn = Gather(h.mHighpassPrevIn);
+  Lanes2 lp1 = Gather(h.mLowpass1State), lp2 = Gather(h.mLowpass2State);
+  Lanes2 dc = Gather(h.mDcState), dcIn = Gather(h.mDcPrevIn);
+  BiquadLanes<Lanes2> peak = BiquadLanes<Lanes2>::From(h.mPeak);
+  BiquadLanes<Lanes2> outLp = BiquadLanes<Lanes2>::From(h.mOutputLowpass);
+  for (int t = 0; t < frames; ++t)
+  {
+    const Lanes2 in = FrameOf(ch, n, t);
+    const Lanes2 high = Highpass(hp, hpIn, in, hpCoef);
+    const Lanes2 low = Lowpass(lp2, Lowpass(lp1, in, lpCoef), lpCoef);
+    const Lanes2 rectified = Select<Lanes2>(high < 0., Lanes2{}, high);
+    const Lanes2 shaped = Abs(low) * low * k.mAbsSquareAmount + rectified * rectified * k.mSquareAmount;
+    Lanes2 y = peak.Process(in + Highpass(dc, dcIn, shaped, dcCoef));
+    if (h.mOutputLowpassEnabled)
+      y = outLp.Process(y);
+    WriteFrame(ch, n, t, y);
+  }
+  Scatter(hp, n, h.mHighpassState), Scatter(hpIn, n, h.mHighpassPrevIn);
+  Scatter(lp1, n, h.mLowpass1State), Scatter(lp2, n, h.mLowpass2State);
+  Scatter(dc, n, h.mDcState), Scatter(dcIn, n, h.mDcPrevIn);
+  peak.StoreTo(n, h.mPeak);
+  if (h.mOutputLowpassEnabled)
+    outLp.StoreTo(n, h.mOutputLowpass);
+}
+
+// One colour shaper (ShaperStage::Process) with the channels as lanes; its states live in the lanes.
+struct ShaperLanes
+{
+  const ShaperStage& stage;
+  Lanes2 lp1, lp2, dc, dcIn;
+
+  explicit ShaperLanes(const ShaperStage& s)
+      : stage(s), lp1(Gather(s.mLowpass1State)), lp2(Gather(s.mLowpass2State)), dc(Gather(s.mDcState)),
+        dcIn(Gather(s.mDcPrevIn))
+  {
+  }
+  void StoreTo(int n, ShaperStage& s) const
+  {
+    Scatter(lp1, n, s.mLowpass1State), Scatter(lp2, n, s.mLowpass2State);
+    Scatter(dc, n, s.mDcState), Scatter(dcIn, n, s.mDcPrevIn);
+  }
+
+  Lanes2 SoftLimit(Lanes2 f) const
+  {
+    const double threshold = stage.mThreshold;
+    const Lanes2 excess = Abs(f) - threshold;
+    const Lanes2 limited = threshold + excess / (1. + excess / (0.5 * threshold));
+    const LaneBits<Lanes2> sign = BitCast<LaneBits<Lanes2>>(f) & INT64_MIN;
+    const Lanes2 signedLimited = BitCast<Lanes2>(BitCast<LaneBits<Lanes2>>(Abs(limited)) | sign);
+    return Select<Lanes2>(excess > 0., signedLimited, f);
+  }
+
+  Lanes2 Process(Lanes2 x, double driveGain, double dcCoef)
+  {
+    const ShaperConfig& k = stage.mConfig;
+    const Lanes2 u = x * driveGain;
+    const Lanes2 l1 = Lowpass(lp1, u, Twice(stage.mLowpassCoef));
+    const Lanes2 l2 = Lowpass(lp2, l1, Twice(stage.mLowpassCoef));
+    const Lanes2 f = SoftLimit(u * k.mDirectAmount + l2);
+    const Lanes2 f2 = f * f;
+    const Lanes2 shaped = (k.mAbsSquareAmount * f * Abs(f) + k.mSquareAmount * f2 + k.mCubeAmount * f2 * f +
+                           k.mFourthAmount * f2 * f2) /
+                          driveGain;
+    const Lanes2 h = Highpass(dc, dcIn, shaped, Twice(dcCoef));
+    return (x + h) * stage.mOutputGain;
+  }
+};
+
+// RA-DE after its envelope: gain, harmonic stage and colour stages per frame, channels as lanes.
+void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const LeftFrames& f)
+{
+  HmDsHarmonics& h = m.mHarmonics;
+  HmDsToggleStages& ts = m.mToggles;
+  const HmDsHarmonicsConfig& k = h.mConfig;
+  const Lanes2 lpCoef = Twice(h.mLowpassCoef), dcCoef = Twice(h.mDcCoef);
+  Lanes2 lp1 = Gather(h.mLowpass1State), lp2 = Gather(h.mLowpass2State);
+  Lanes2 dc = Gather(h.mDcState), dcIn = Gather(h.mDcPrevIn);
+  BiquadLanes<Lanes2> peak = BiquadLanes<Lanes2>::From(h.mPeak);
+  BiquadLanes<Lanes2> outLp = BiquadLanes<Lanes2>::From(h.mOutputLowpass);
+  ShaperLanes saturation(ts.mSaturation), distortion(ts.mDistortion);
+  BiquadLanes<Lanes2> warmth = BiquadLanes<Lanes2>::From(ts.mWarmth);
+  // With every switch off and every fade at 0 the ramps stand still for the whole sub-block.
+  const bool resting = !ts.mDistortionOn && !ts.mSaturationOn && !ts.mWarmthOn && ts.mDistortionRamp == 0. &&
+                       ts.mSaturationRamp == 0. && ts.mWarmthRamp == 0.;
+  bool coloured = false;
+  for (int t = 0; t < frames; ++t)
+  {
+    const double gr = f.grHmDs[t];
+    const bool colour = !resting && ts.AdvanceRamps();
+    coloured = coloured || colour;
+    const Lanes2 compressed = FrameOf(ch, n, t) * f.gainHmDs[t];
+    const Lanes2 u = compressed * h.mDriveGain;
+    const Lanes2 l2 = Lowpass(lp2, Lowpass(lp1, u, lpCoef), lpCoef);
+    const Lanes2 mixed = u * k.mDirectAmount + l2;
+    const double absSquare = k.mAbsSquareAmount + k.mAbsSquareAmountPerDb * gr;
+    const double square = k.mSquareAmount + k.mSquareAmountPerDb * gr;
+    const Lanes2 shaped =
+        (absSquare * mixed * Abs(mixed) + square * mixed * mixed + k.mCubeAmount * mixed * mixed * mixed) /
+        h.mDriveGain;
+    Lanes2 y = compressed + Highpass(dc, dcIn, shaped, dcCoef);
+    if (h.mPeakEnabled)
+      y = peak.Process(y);
+    if (h.mOutputLowpassEnabled)
+      y = outLp.Process(y);
+    if (colour)
+    {
+      const Lanes2 y1 = Crossfade(y, saturation.Process(y, ts.mDriveGain, ts.mDcCoef), ts.mSaturationRamp);
+      const Lanes2 y2 = Crossfade(y1, distortion.Process(y1, ts.mDriveGain, ts.mDcCoef), ts.mDistortionRamp);
+      y = Crossfade(y2, warmth.Process(y2), ts.mWarmthRamp);
+    }
+    WriteFrame(ch, n, t, y);
+  }
+  Scatter(lp1, n, h.mLowpass1State), Scatter(lp2, n, h.mLowpass2State);
+  Scatter(dc, n, h.mDcState), Scatter(dcIn, n, h.mDcPrevIn);
+  if (h.mPeakEnabled)
+    peak.StoreTo(n, h.mPeak);
+  if (h.mOutputLowpassEnabled)
+    outLp.StoreTo(n, h.mOutputLowpass);
+  if (coloured)
+  {
+    saturation.StoreTo(n, ts.mSaturation);
+    distortion.StoreTo(n, ts.mDistortion);
+    warmth.StoreTo(n, ts.mWarmth);
+  }
+}
+
+// Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout.
+void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
+{
+  if (std::all_of(g, g + frames, [](double v) { return v == 1.; }))
+    return;
+  for (int c = 0; c < n; ++c)
+    for (int t = 0; t < frames; ++t)
+      ch[c][t] = divide ? ch[c][t] / g[t] : ch[c][t] * g[t];
+}
+
+[[gnu::always_inline]] inline void LeftPairIn(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch,
+                                              double* const* alt, int n, int frames, const double* hm76Drive,
+                                              const double* hmDsDrive, double& grHm76, double& grHmDs)
+{
+  ApplyDrive(ch, n, frames, hm76Drive, false);
+  ApplyDrive(alt, n, frames, hmDsDrive, false);
+  LeftFrames f;
+  // DI-76 detects the driven channels themselves.
+  for (int t = 0; t < frames; ++t)
+  {
+    double peak = 0.;
+    for (int c = 0; c < n; ++c)
+      peak = RaisePeak(peak, ch[c][t]);
+    f.peak[t] = peak;
+  }
+  PadQuad(f.peak, frames);
+  LevelsOf(f.peak, frames, f.levelDb, hm76.mFlatStartPeak);
+  const GainReductionCurve& curve76 = hm76.mProfile.mVariants[hm76.mRatio].mCurve;
+  const double flatTarget = LookupGainReduction(curve76, kCurveLowDb);
+  for (int t = 0; t < frames; ++t)
+    f.targetHm76[t] = f.peak[t] < hm76.mFlatStartPeak
+                          ? flatTarget
+                          : LookupGainReduction(curve76, f.levelDb[t] + hm76.mProfile.mDetectorOffsetDb);
+  // RA-DE detects behind its sidechain high-pass.
+  BiquadLanes<Lanes2> highpass = BiquadLanes<Lanes2>::From(hmDs.mSidechainHighpass);
+  for (int t = 0; t < frames; ++t)
+    f.peak[t] = PeakOf(highpass.Process(FrameOf(alt, n, t)), n);
+  highpass.StoreTo(n, hmDs.mSidechainHighpass);
+  PadQuad(f.peak, frames);
+  LevelsOf(f.peak, frames, f.levelDb, 0.);
+  const GainReductionCurve& curveDs = hmDs.Curve();
+  for (int t = 0; t < frames; ++t)
+    f.targetHmDs[t] = LookupGainReduction(curveDs, f.levelDb[t]);
+
+  RunEnvelopes(hm76.mEnvelope, hmDs.mEnvelope, f.targetHm76, f.targetHmDs, frames, f.grHm76, f.grHmDs);
+  PadQuad(f.grHm76, frames);
+  PadQuad(f.grHmDs, frames);
+  GainsOf(f.grHm76, frames, f.gainHm76);
+  GainsOf(f.grHmDs, frames, f.gainHmDs);
+
+  for (int c = 0; c < n; ++c)
+    for (int t = 0; t < frames; ++t)
+      ch[c][t] *= f.gainHm76[t];
+  Hm76HarmonicsLanes(hm76.mHarmonics, ch, n, frames);
+  HmDsStagesLanes(hmDs, alt, n, frames, f);
+  ApplyDrive(ch, n, frames, hm76Drive, true);
+  ApplyDrive(alt, n, frames, hmDsDrive, true);
+  grHm76 = LargestOf(f.grHm76, frames);
+  grHmDs = LargestOf(f.grHmDs, frames);
+}
+} // namespace
+
+// Each kernel compiled whole for one and for two channels, so that no frame asks for the channel count.
+template <int N>
+[[gnu::flatten]] void Hm3aPairFor(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt,
+                                  int frames, double& grComp, double& grLimit)
+{
+  Hm3aPairIn(comp, limit, ch, alt, N, frames, grComp, grLimit);
+}
+
+void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt, int n, int frames,
+              double& grComp, double& grLimit)
+{
+  (n > 1 ? Hm3aPairFor<2> : Hm3aPairFor<1>)(comp, limit, ch, alt, frames, grComp, grLimit);
+}
+
+template <int N>
+[[gnu::flatten]] void LeftPairFor(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt,
+                                  int frames, const double* hm76Drive, const double* hmDsDrive,
+                                  double& grHm76, double& grHmDs)
+{
+  LeftPairIn(hm76, hmDs, ch, alt, N, frames, hm76Drive, hmDsDrive, grHm76, grHmDs);
+}
+
+void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt, int n, int frames,
+              const double* hm76Drive, const double* hmDsDrive, double& grHm76, double& grHmDs)
+{
+  (n > 1 ? LeftPairFor<2> : LeftPairFor<1>)(hm76, hmDs, ch, alt, frames, hm76Drive, hmDsDrive, grHm76,
+                                            grHmDs);
+}
+
+const SlotKernels kSlotKernels = {Hm3aPair, LeftPair};
+} // namespace skelvane::SKELVANE_KERNEL_NAMESPACE

@@ -1,0 +1,87 @@
+// The batch functions of the lane types against the C library: within 1e-15 relative over the ranges
+// the engine uses (detector peaks from 1e-10 to far above full scale, reductions up to 200 dB,
+// follower release arguments from -40 to 0 across every tier of the expm1 series), and the library's
+// own results outside them.
+
+#include "Lanes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace skelvane
+{
+namespace
+{
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Function
+{
+  const char* name;
+  Lanes4 (*lanes)(Lanes4);
+  double (*library)(double);
+  double lowLog10, highLog10; // |x| drawn log-uniformly from this range
+  double sign;
+};
+
+TEST(Lanes, BatchFunctionsStayWithin1e15OfTheLibrary)
+{
+  const Function functions[] = {
+      {"log10", [](Lanes4 x) { return Log10(x); }, [](double x) { return std::log10(x); }, -10., 8., 1.},
+      {"pow10", [](Lanes4 x) { return Pow10(x); }, [](double x) { return std::pow(10., x); }, -6., 1., -1.},
+      {"expm1", [](Lanes4 x) { return Expm1(x); }, [](double x) { return std::expm1(x); }, -12., 1.6, -1.},
+  };
+  std::mt19937_64 random(7);
+  for (const Function& f : functions)
+  {
+    std::uniform_real_distribution<double> exponent(f.lowLog10, f.highLog10);
+    double worst = 0.;
+    for (int i = 0; i < 200000; ++i)
+    {
+      Lanes4 x;
+      for (int l = 0; l < 4; ++l) // lanes of mixed size, so that every tier meets the others
+        x[l] = f.sign * std::pow(10., l == 0 || i % 3 ? exponent(random) : f.lowLog10);
+      const Lanes4 y = f.lanes(x);
+      for (int l = 0; l < 4; ++l)
+      {
+        const double want = f.library(x[l]);
+        worst = std::max(worst, std::fabs(y[l] - want) / std::fabs(want));
+      }
+    }
+    EXPECT_LT(worst, 1e-15) << f.name;
+  }
+}
+
+TEST(Lanes, ArgumentsOutsideTheRangesGiveTheLibrarysResults)
+{
+  const Lanes4 log = Log10(Lanes4{kInf, 0., 1e-310, 1.});
+  EXPECT_EQ(log[0], kInf);
+  EXPECT_EQ(log[1], -kInf);
+  EXPECT_EQ(log[2], std::log10(1e-310));
+  EXPECT_EQ(log[3], 0.);
+  const Lanes4 pow = Pow10(Lanes4{0., -kInf, -400., kNaN});
+  EXPECT_EQ(pow[0], 1.);
+  EXPECT_EQ(pow[1], 0.);
+  EXPECT_EQ(pow[2], std::pow(10., -400.));
+  EXPECT_TRUE(std::isnan(pow[3]));
+  const Lanes4 em1 = Expm1(Lanes4{-kInf, -45., kNaN, 0.});
+  EXPECT_EQ(em1[0], -1.);
+  EXPECT_EQ(em1[1], -1.);
+  EXPECT_TRUE(std::isnan(em1[2]));
+  EXPECT_EQ(em1[3], 0.);
+}
+
+TEST(Lanes, AbsAndSelectWorkLaneByLane)
+{
+  const Lanes2 a = Abs(Lanes2{-0., -3.5});
+  EXPECT_FALSE(std::signbit(a[0]));
+  EXPECT_EQ(a[1], 3.5);
+  const Lanes2 s = Select<Lanes2>(Lanes2{1., 2.} > 1.5, Lanes2{10., 20.}, Lanes2{-1., -2.});
+  EXPECT_EQ(s[0], -1.);
+  EXPECT_EQ(s[1], 20.);
+}
+} // namespace
+} // namespace skelvane
