@@ -211,8 +211,8 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
     const Lanes4 landed = Select<Lanes4>(released - target < 1e-6, target, released);
     current = Select<Lanes4>(rising, attacked, Select<Lanes4>(current == target, target, landed));
 
-    const Lanes2 follower1 = __builtin_shufflevector(current, current, 0, 2);
-    const Lanes2 follower2 = __builtin_shufflevector(current, current, 1, 3);
+    const Lanes2 follower1 = EvenLanes(current);
+    const Lanes2 follower2 = OddLanes(current);
     const Lanes2 blend = (1. - weight) * follower2 + weight * follower1;
     memory += (blend - memory) * memoryCoef;
     memory = Select<Lanes2>(memory < 1e-6, Lanes2{}, memory);
