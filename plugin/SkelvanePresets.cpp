@@ -91,8 +91,8 @@ void Skelvane::InformHostOfAllParams()
     BeginInformHostOfParamChangeFromUI(i);
   for (int i = 0; i < kNumParams; ++i)
   {
-    const iplug::IParam* param = GetParam(i);
-    SendParameterValueFromUI(i, param->ToNormalized(param->Value()));
+    if (const iplug::IParam* param = GetParam(i))
+      SendParameterValueFromUI(i, param->ToNormalized(param->Value()));
   }
   for (int i = 0; i < kNumParams; ++i)
     EndInformHostOfParamChangeFromUI(i);
