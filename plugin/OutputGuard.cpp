@@ -58,10 +58,22 @@ bool OutputGuardEnabledFromEnvironment()
 
 bool OutputIsFinite(double* const* outputs, int nChans, int nFrames)
 {
+  // Runs of 16 samples are checked as a whole (without a branch per sample); the scan stops after the
+  // run that holds the first bad sample.
+  constexpr int kRun = 16;
   for (int c = 0; c < nChans; ++c)
-    for (int k = 0; k < nFrames; ++k)
-      if (!(std::fabs(outputs[c][k]) <= kFloatRangeLimit))
+  {
+    const double* out = outputs[c];
+    for (int start = 0; start < nFrames; start += kRun)
+    {
+      const int end = std::min(start + kRun, nFrames);
+      bool bad = false;
+      for (int k = start; k < end; ++k)
+        bad |= !(std::fabs(out[k]) <= kFloatRangeLimit);
+      if (bad)
         return false;
+    }
+  }
   return true;
 }
 
