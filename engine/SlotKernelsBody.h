@@ -64,17 +64,29 @@ template <class V> struct BiquadLanes
             V{s0.a1, s1.a1, s2.a1, s3.a1}, V{s0.a2, s1.a2, s2.a2, s3.a2}, V{s0.z1, s1.z1, s2.z1, s3.z1},
             V{s0.z2, s1.z2, s2.z2, s3.z2}};
   }
-  // Writes the states of the lanes below n channels (of each bank) back.
-  void StoreTo(int n, BiquadBank& a) const
+  // Clears the lanes whose two states have both fallen below kBiquadStateFloor. Biquad::Process does so
+  // after every sample; the kernels do it once per sub-block, when they store the states, which keeps
+  // the test off every frame and changes the output by less than the floor (about -1000 dB).
+  void Settle()
   {
+    const LaneBits<V> rest = (Abs(z1) < kBiquadStateFloor) & (Abs(z2) < kBiquadStateFloor);
+    z1 = Select<V>(rest, V{}, z1);
+    z2 = Select<V>(rest, V{}, z2);
+  }
+
+  // Settles the lanes and writes the states of the lanes below n channels (of each bank) back.
+  void StoreTo(int n, BiquadBank& a)
+  {
+    Settle();
     for (int c = 0; c < n; ++c)
     {
       a.mSections[c].z1 = z1[c];
       a.mSections[c].z2 = z2[c];
     }
   }
-  void StoreTo(int n, BiquadBank& a, BiquadBank& b, bool storeA = true, bool storeB = true) const
+  void StoreTo(int n, BiquadBank& a, BiquadBank& b, bool storeA = true, bool storeB = true)
   {
+    Settle();
     for (int c = 0; c < n; ++c)
     {
       if (storeA)
@@ -84,19 +96,12 @@ template <class V> struct BiquadLanes
     }
   }
 
-  // Biquad::Process, lane by lane.
+  // Biquad::Process, lane by lane, without the floor (Settle).
   V Process(V x)
   {
     const V y = b0 * x + z1;
     z1 = b1 * x - a1 * y + z2;
     z2 = b2 * x - a2 * y;
-    // A branch rather than a blend: the rare clearing stays off the recursion's critical path.
-    const LaneBits<V> rest = (Abs(z1) < kBiquadStateFloor) & (Abs(z2) < kBiquadStateFloor);
-    if (Any<V>(rest))
-    {
-      z1 = Select<V>(rest, V{}, z1);
-      z2 = Select<V>(rest, V{}, z2);
-    }
     return y;
   }
 };
