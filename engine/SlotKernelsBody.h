@@ -477,12 +477,7 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
   LeftFrames f;
   // DI-76 detects the driven channels themselves.
   for (int t = 0; t < frames; ++t)
-  {
-    double peak = 0.;
-    for (int c = 0; c < n; ++c)
-      peak = RaisePeak(peak, ch[c][t]);
-    f.peak[t] = peak;
-  }
+    f.peak[t] = PeakOf(FrameOf(ch, n, t), n);
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, hm76.mFlatStartPeak);
   const GainReductionCurve& curve76 = hm76.mProfile.mVariants[hm76.mRatio].mCurve;
