@@ -151,11 +151,19 @@ template <class To, class From> SKELVANE_LANES_INLINE To BitCast(From v)
   return __builtin_bit_cast(To, v);
 }
 
-// Lane by lane where(m) ? a : b, for masks that comparisons give (all bits set or none). Written with
-// bit operations, which SSE2 has for 64-bit lanes (its integer compares stop at 32 bits).
+// Lane by lane where(m) ? a : b, for masks that comparisons give (all bits set or none). With AVX one
+// blend instruction (it reads the sign bits); on SSE2 bit operations, which it has for 64-bit lanes
+// (its integer compares stop at 32 bits).
 template <class V> SKELVANE_LANES_INLINE V Select(LaneBits<V> m, V a, V b)
 {
+#ifdef SKELVANE_LANES_AVX
+  if constexpr (kLaneCount<V> == 4)
+    return __builtin_ia32_blendvpd256(b, a, BitCast<V>(m));
+  else
+    return __builtin_ia32_blendvpd(b, a, BitCast<V>(m));
+#else
   return BitCast<V>((m & BitCast<LaneBits<V>>(a)) | (~m & BitCast<LaneBits<V>>(b)));
+#endif
 }
 
 // |x| exactly as std::fabs: the sign bit cleared.
