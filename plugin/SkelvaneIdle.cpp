@@ -8,6 +8,7 @@
 
 #include "IControls.h"
 #include "IGraphics.h"
+#include "LocaleFreeNumbers.h"
 #include "Skelvane.h"
 #include "SkelvaneLayout.h"
 
@@ -60,10 +61,14 @@ std::string FormatTrackTitle(int number, const std::string& name)
 
 std::string FormatStatusText(const char* versionText, bool autoGainOn, float autoGainDb)
 {
-  char autoGain[48] = "auto gain off";
+  std::string autoGain = "auto gain off";
   if (autoGainOn)
-    std::snprintf(autoGain, sizeof(autoGain), "auto gain %+.1f dB",
-                  static_cast<double>(std::round(autoGainDb * 10.f) / 10.f + 0.f));
+  {
+    // The locale-free number text, signed like "%+.1f", so that a host's decimal comma changes nothing.
+    const std::string number = numbers::FormatFixed(std::round(autoGainDb * 10.f) / 10.f + 0.f, 1);
+    autoGain = ("auto gain " + std::string(number.starts_with('-') ? "" : "+") + number + " dB")
+                   .substr(0, kAutoGainTextLimit);
+  }
   return std::string("Skelvane ") + versionText + " \u00B7 0 samples latency \u00B7 " + autoGain;
 }
 

@@ -12,6 +12,7 @@ namespace skelvane
 inline constexpr size_t kTitleLimitWithName = 560;   // bytes of "#n: name"
 inline constexpr size_t kTitleLimitWithoutName = 32; // bytes of "#n"
 inline constexpr size_t kReaperNameBufferSize = 512;
+inline constexpr size_t kAutoGainTextLimit = 47; // bytes of "auto gain +1.5 dB"
 inline constexpr float kGrFallDbPerSecond = 30.f;
 inline constexpr float kGrHoldSeconds = 1.5f;
 inline constexpr float kGrRedrawDb = 0.01f;

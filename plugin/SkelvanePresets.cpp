@@ -91,8 +91,10 @@ void Skelvane::InformHostOfAllParams()
     BeginInformHostOfParamChangeFromUI(i);
   for (int i = 0; i < kNumParams; ++i)
   {
-    if (const iplug::IParam* param = GetParam(i))
-      SendParameterValueFromUI(i, param->ToNormalized(param->Value()));
+    const iplug::IParam* param = GetParam(i);
+    if (!param)
+      continue;
+    SendParameterValueFromUI(i, param->ToNormalized(param->Value()));
   }
   for (int i = 0; i < kNumParams; ++i)
     EndInformHostOfParamChangeFromUI(i);

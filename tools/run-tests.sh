@@ -5,6 +5,9 @@ cd "$(dirname "$0")/.."
 tools/deps.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELVANE_BUILD_TESTS=ON -DSKELVANE_BUILD_BENCH=ON
 cmake --build build-test -j"$(nproc)"
+# The Release build that tools/setup.sh installs (its optimiser warns where the others do not).
+cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DSKELVANE_BUILD_TESTS=OFF -DSKELVANE_BUILD_BENCH=OFF
+cmake --build build-release -j"$(nproc)"
 # The editor's window tests again under AddressSanitizer and UBSan (opening and closing, input, the laid-out
 # editor with its rebuilds while a menu or an entry is open, what the controls may still use while the
 # plug-in goes).

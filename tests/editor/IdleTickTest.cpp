@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../plugin/TestSupport.h"
+#include "../support/ScopedLocale.h"
 #include "GainReductionMeterControl.h"
 #include "IControls.h"
 #include "IGraphics.h"
@@ -104,6 +105,11 @@ TEST(IdleTexts, StatusLineReadsPlusZeroForEveryMakeUpThatRoundsToZero)
                         {true, 0.05f, "auto gain +0.1 dB"}, {false, 3.f, "auto gain off"}};
   for (const Case& c : cases)
     EXPECT_EQ(FormatStatusText("0.12.11", c.on, c.db), head + c.tail) << c.db;
+  ScopedLocale comma(kDecimalCommaLocale); // a host's locale changes nothing
+  if (!comma.Available())
+    GTEST_SKIP() << kDecimalCommaLocale << " is not installed (tools/deps.sh generates it)";
+  for (const Case& c : cases)
+    EXPECT_EQ(FormatStatusText("0.12.11", c.on, c.db), head + c.tail) << c.db << " in " << kDecimalCommaLocale;
 }
 
 TEST(IdleTexts, TitlesAreCutToTheirLimitsWithoutSplittingACharacter)

@@ -1,8 +1,8 @@
 // The laid-out editor in a real X11 window under the project's host: through the built bundle, real
 // X input on the global and a slot bypass, a knob drag and right presses reach the host as its edits
-// and context-menu requests; in process (where the test can call the settings action, as the preset
-// bar does), a theme and a window scale chosen with the pointer from the settings menu. Skipped
-// without a display.
+// and context-menu requests; in process (where the test can find the menu's items), a theme and a
+// window scale chosen with the pointer from the settings menu that the preset bar's button opens.
+// Skipped without a display.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -14,6 +14,7 @@
 
 #include "../plugin/TestSupport.h"
 #include "IGraphics.h"
+#include "PresetBarControl.h"
 #include "SettingsMenuControl.h"
 #include "vsthost/EditorSession.h"
 #include "vsthost/HostObjects.h"
@@ -26,6 +27,7 @@ namespace
 {
 using namespace Steinberg;
 using namespace iplug::igraphics;
+using hollowmere::controls::PresetBarControl;
 using skelvane::SettingsMenuControl;
 using vsthost::EditEvent;
 
@@ -213,14 +215,16 @@ protected:
     mEditor.reset();
     mPlugin->terminate();
   }
-  // What the preset bar's settings button does: the settings action at the button's place.
+  // A click on the preset bar's settings button.
   void OpenSettingsMenu()
   {
-    SettingsMenuControl* menu = nullptr;
-    mPlugin->GetUI()->ForAllControls([&](IControl* c)
-                                     { menu = menu ? menu : dynamic_cast<SettingsMenuControl*>(c); });
-    ASSERT_NE(menu, nullptr);
-    skelvane::OpenSettingsMenuAction(menu)(IRECT(688, 4, 712, 28));
+    IGraphics* ui = mPlugin->GetUI();
+    PresetBarControl* bar = nullptr;
+    ui->ForAllControls([&](IControl* c) { bar = bar ? bar : dynamic_cast<PresetBarControl*>(c); });
+    ASSERT_NE(bar, nullptr);
+    const IRECT button = bar->GetZoneRects()[hollowmere::controls::kZoneSettings - 1];
+    const float s = ui->GetTotalScale();
+    Click(static_cast<int>(button.MW() * s), static_cast<int>(button.MH() * s));
     Run(50);
   }
   // The item's place is taken first: the choice may rebuild the editor, menu control and all.
