@@ -3,7 +3,9 @@
 // record, Lanes4 the two channels of two records side by side (or four envelope followers). The
 // lanes compute what the same scalar expressions compute, lane by lane, with the compiler's vector
 // extension (one SSE2 or AVX instruction per operation, as the kernel path allows; on the AVX2 path
-// the compiler fuses multiplies with adds, which changes the last bits).
+// the compiler fuses multiplies with adds, which changes the last bits). Without AVX, Lanes4 is a
+// pair of Lanes2 (LanePair): the compiler would otherwise split a four-lane vector into scalar code
+// and keep it on the stack.
 //
 // The batch functions below evaluate log10, 10^x and expm1 for a whole vector with polynomials
 // accurate to a few units in the last place (relative error below 1e-15 on the ranges the engine
@@ -14,6 +16,8 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <type_traits>
+#include <utility>
 
 // Every helper here is inlined into its caller. A file whose kernels are compiled for wider
 // instructions includes this header inside its target region with its own SKELVANE_LANES_NAMESPACE,
@@ -30,7 +34,94 @@ namespace skelvane
 inline namespace SKELVANE_LANES_NAMESPACE
 {
 using Lanes2 = double __attribute__((vector_size(16)));
+
+// Four lanes as two halves of two, with the operators of the vector extension applied half by half.
+// H is Lanes2 or its mask type.
+template <class H> struct LanePair
+{
+  using Element = std::remove_cvref_t<decltype(std::declval<H>()[0])>;
+  H lo{}, hi{};
+
+  LanePair() = default;
+  LanePair(H low, H high) : lo(low), hi(high) {}
+  LanePair(Element a, Element b, Element c, Element d) : lo{a, b}, hi{c, d} {}
+  Element operator[](int i) const { return i < 2 ? lo[i] : hi[i - 2]; }
+  // Vector types alias their elements, so a lane may be written through the element type.
+  Element& operator[](int i) { return reinterpret_cast<Element*>(this)[i]; }
+};
+
+template <class T> inline constexpr bool kIsLanePair = false;
+template <class H> inline constexpr bool kIsLanePair<LanePair<H>> = true;
+
+template <class H> SKELVANE_LANES_INLINE LanePair<H> MakePair(H low, H high)
+{
+  return {low, high};
+}
+
+#define SKELVANE_LANE_PAIR_OPERATOR(op)                                                                  \
+  template <class H> SKELVANE_LANES_INLINE auto operator op(LanePair<H> a, LanePair<H> b)               \
+  {                                                                                                      \
+    return MakePair(a.lo op b.lo, a.hi op b.hi);                                                         \
+  }                                                                                                      \
+  template <class H, class S>                                                                            \
+    requires std::is_arithmetic_v<S>                                                                     \
+  SKELVANE_LANES_INLINE auto operator op(LanePair<H> a, S s)                                             \
+  {                                                                                                      \
+    return MakePair(a.lo op s, a.hi op s);                                                               \
+  }                                                                                                      \
+  template <class H, class S>                                                                            \
+    requires std::is_arithmetic_v<S>                                                                     \
+  SKELVANE_LANES_INLINE auto operator op(S s, LanePair<H> a)                                             \
+  {                                                                                                      \
+    return MakePair(s op a.lo, s op a.hi);                                                               \
+  }
+SKELVANE_LANE_PAIR_OPERATOR(+)
+SKELVANE_LANE_PAIR_OPERATOR(-)
+SKELVANE_LANE_PAIR_OPERATOR(*)
+SKELVANE_LANE_PAIR_OPERATOR(/)
+SKELVANE_LANE_PAIR_OPERATOR(&)
+SKELVANE_LANE_PAIR_OPERATOR(|)
+SKELVANE_LANE_PAIR_OPERATOR(<<)
+SKELVANE_LANE_PAIR_OPERATOR(>>)
+SKELVANE_LANE_PAIR_OPERATOR(<)
+SKELVANE_LANE_PAIR_OPERATOR(>)
+SKELVANE_LANE_PAIR_OPERATOR(<=)
+SKELVANE_LANE_PAIR_OPERATOR(>=)
+SKELVANE_LANE_PAIR_OPERATOR(==)
+SKELVANE_LANE_PAIR_OPERATOR(!=)
+#undef SKELVANE_LANE_PAIR_OPERATOR
+
+template <class H> SKELVANE_LANES_INLINE LanePair<H> operator-(LanePair<H> a)
+{
+  return {-a.lo, -a.hi};
+}
+template <class H> SKELVANE_LANES_INLINE LanePair<H> operator~(LanePair<H> a)
+{
+  return {~a.lo, ~a.hi};
+}
+template <class H, class B> SKELVANE_LANES_INLINE LanePair<H>& operator+=(LanePair<H>& a, B b)
+{
+  return a = a + b;
+}
+template <class H, class B> SKELVANE_LANES_INLINE LanePair<H>& operator-=(LanePair<H>& a, B b)
+{
+  return a = a - b;
+}
+template <class H, class B> SKELVANE_LANES_INLINE LanePair<H>& operator*=(LanePair<H>& a, B b)
+{
+  return a = a * b;
+}
+template <class H, class B> SKELVANE_LANES_INLINE LanePair<H>& operator&=(LanePair<H>& a, B b)
+{
+  return a = a & b;
+}
+
+// The files compiled for AVX define SKELVANE_LANES_AVX before they include this header.
+#ifdef SKELVANE_LANES_AVX
 using Lanes4 = double __attribute__((vector_size(32)));
+#else
+using Lanes4 = LanePair<Lanes2>;
+#endif
 
 template <class V> constexpr int kLaneCount = sizeof(V) / sizeof(double);
 
@@ -45,7 +136,7 @@ template <class V> SKELVANE_LANES_INLINE V Splat(double x)
 template <class V> SKELVANE_LANES_INLINE V Load(const double* p)
 {
   V v;
-  std::memcpy(&v, p, sizeof v);
+  std::memcpy(static_cast<void*>(&v), p, sizeof v); // a LanePair is trivially copyable
   return v;
 }
 
@@ -60,11 +151,19 @@ template <class To, class From> SKELVANE_LANES_INLINE To BitCast(From v)
   return __builtin_bit_cast(To, v);
 }
 
-// Lane by lane where(m) ? a : b, for masks that comparisons give (all bits set or none). Written with
-// bit operations, which SSE2 has for 64-bit lanes (its integer compares stop at 32 bits).
+// Lane by lane where(m) ? a : b, for masks that comparisons give (all bits set or none). With AVX one
+// blend instruction (it reads the sign bits); on SSE2 bit operations, which it has for 64-bit lanes
+// (its integer compares stop at 32 bits).
 template <class V> SKELVANE_LANES_INLINE V Select(LaneBits<V> m, V a, V b)
 {
+#ifdef SKELVANE_LANES_AVX
+  if constexpr (kLaneCount<V> == 4)
+    return __builtin_ia32_blendvpd256(b, a, BitCast<V>(m));
+  else
+    return __builtin_ia32_blendvpd(b, a, BitCast<V>(m));
+#else
   return BitCast<V>((m & BitCast<LaneBits<V>>(a)) | (~m & BitCast<LaneBits<V>>(b)));
+#endif
 }
 
 // |x| exactly as std::fabs: the sign bit cleared.
@@ -73,17 +172,39 @@ template <class V> SKELVANE_LANES_INLINE V Abs(V x)
   return BitCast<V>(BitCast<LaneBits<V>>(x) & (LaneBits<V>{} + INT64_MAX));
 }
 
+// Lanes 0 and 1, and lanes 2 and 3, of a four-lane vector or mask.
+template <class W> SKELVANE_LANES_INLINE auto LowHalf(W v)
+{
+  if constexpr (kIsLanePair<W>)
+    return v.lo;
+  else
+    return __builtin_shufflevector(v, v, 0, 1);
+}
+template <class W> SKELVANE_LANES_INLINE auto HighHalf(W v)
+{
+  if constexpr (kIsLanePair<W>)
+    return v.hi;
+  else
+    return __builtin_shufflevector(v, v, 2, 3);
+}
+
+// Lanes 0 and 2, and lanes 1 and 3, of a four-lane vector.
+SKELVANE_LANES_INLINE Lanes2 EvenLanes(Lanes4 v)
+{
+  return __builtin_shufflevector(LowHalf(v), HighHalf(v), 0, 2);
+}
+SKELVANE_LANES_INLINE Lanes2 OddLanes(Lanes4 v)
+{
+  return __builtin_shufflevector(LowHalf(v), HighHalf(v), 1, 3);
+}
+
 // Whether any lane of a mask is set (the sign bits gathered with movmskpd).
 template <class V> SKELVANE_LANES_INLINE bool Any(LaneBits<V> m)
 {
   if constexpr (kLaneCount<V> == 2)
     return __builtin_ia32_movmskpd(BitCast<Lanes2>(m)) != 0;
   else
-  {
-    const LaneBits<Lanes2> low = __builtin_shufflevector(m, m, 0, 1),
-                           high = __builtin_shufflevector(m, m, 2, 3);
-    return __builtin_ia32_movmskpd(BitCast<Lanes2>(low | high)) != 0;
-  }
+    return __builtin_ia32_movmskpd(BitCast<Lanes2>(LowHalf(m) | HighHalf(m))) != 0;
 }
 
 namespace lanes_detail

@@ -26,6 +26,14 @@ void CopyIn(double* const* channels, int channelCount, int frameCount, SubBlockB
     std::copy(channels[c], channels[c] + frameCount, to[c].begin());
 }
 
+// The slot's dry input is read only while its enable ramp is not settled at 1 (ApplySlotEnable).
+void CopyDryIn(double* const* channels, int channelCount, int frameCount, const LinearRamp& enable,
+               SubBlockBuffers& dry)
+{
+  if (!(enable.Settled() && enable.mValue == 1.))
+    CopyIn(channels, channelCount, frameCount, dry);
+}
+
 template <class Model, class Compress>
 double WithDrive(double* const* channels, int channelCount, int frameCount, const double* g, Model& model,
                  Compress compress)
@@ -150,7 +158,7 @@ void OrderChain::ApplySettings(const EngineSettings& s, const EngineSettings* pr
 double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, int frameCount,
                                    const double* hm76Drive, const double* hmDsDrive)
 {
-  CopyIn(channels, channelCount, frameCount, mDry);
+  CopyDryIn(channels, channelCount, frameCount, mLeftEnable, mDry);
   CopyIn(channels, channelCount, frameCount, mAlt);
   const ChannelPointers alt = PointersTo(mAlt), dry = PointersTo(mDry);
   double grA, grB;
@@ -169,7 +177,7 @@ double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, in
 
 double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount, int frameCount)
 {
-  CopyIn(channels, channelCount, frameCount, mDry);
+  CopyDryIn(channels, channelCount, frameCount, mHm3aEnable, mDry);
   CopyIn(channels, channelCount, frameCount, mAlt);
   const ChannelPointers alt = PointersTo(mAlt), dry = PointersTo(mDry);
   double grA, grB;

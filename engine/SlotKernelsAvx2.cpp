@@ -24,6 +24,7 @@
 #pragma GCC target("avx2,fma")
 #endif
 #define SKELVANE_LANES_NAMESPACE lanes_avx2
+#define SKELVANE_LANES_AVX
 #include "Lanes.h"
 #define SKELVANE_KERNEL_NAMESPACE avx2
 #include "SlotKernelsBody.h"

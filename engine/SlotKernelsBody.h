@@ -64,17 +64,29 @@ template <class V> struct BiquadLanes
             V{s0.a1, s1.a1, s2.a1, s3.a1}, V{s0.a2, s1.a2, s2.a2, s3.a2}, V{s0.z1, s1.z1, s2.z1, s3.z1},
             V{s0.z2, s1.z2, s2.z2, s3.z2}};
   }
-  // Writes the states of the lanes below n channels (of each bank) back.
-  void StoreTo(int n, BiquadBank& a) const
+  // Clears the lanes whose two states have both fallen below kBiquadStateFloor. Biquad::Process does so
+  // after every sample; the kernels do it once per sub-block, when they store the states, which keeps
+  // the test off every frame and changes the output by less than the floor (about -1000 dB).
+  void Settle()
   {
+    const LaneBits<V> rest = (Abs(z1) < kBiquadStateFloor) & (Abs(z2) < kBiquadStateFloor);
+    z1 = Select<V>(rest, V{}, z1);
+    z2 = Select<V>(rest, V{}, z2);
+  }
+
+  // Settles the lanes and writes the states of the lanes below n channels (of each bank) back.
+  void StoreTo(int n, BiquadBank& a)
+  {
+    Settle();
     for (int c = 0; c < n; ++c)
     {
       a.mSections[c].z1 = z1[c];
       a.mSections[c].z2 = z2[c];
     }
   }
-  void StoreTo(int n, BiquadBank& a, BiquadBank& b, bool storeA = true, bool storeB = true) const
+  void StoreTo(int n, BiquadBank& a, BiquadBank& b, bool storeA = true, bool storeB = true)
   {
+    Settle();
     for (int c = 0; c < n; ++c)
     {
       if (storeA)
@@ -84,19 +96,12 @@ template <class V> struct BiquadLanes
     }
   }
 
-  // Biquad::Process, lane by lane.
+  // Biquad::Process, lane by lane, without the floor (Settle).
   V Process(V x)
   {
     const V y = b0 * x + z1;
     z1 = b1 * x - a1 * y + z2;
     z2 = b2 * x - a2 * y;
-    // A branch rather than a blend: the rare clearing stays off the recursion's critical path.
-    const LaneBits<V> rest = (Abs(z1) < kBiquadStateFloor) & (Abs(z2) < kBiquadStateFloor);
-    if (Any<V>(rest))
-    {
-      z1 = Select<V>(rest, V{}, z1);
-      z2 = Select<V>(rest, V{}, z2);
-    }
     return y;
   }
 };
@@ -211,8 +216,8 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
     const Lanes4 landed = Select<Lanes4>(released - target < 1e-6, target, released);
     current = Select<Lanes4>(rising, attacked, Select<Lanes4>(current == target, target, landed));
 
-    const Lanes2 follower1 = __builtin_shufflevector(current, current, 0, 2);
-    const Lanes2 follower2 = __builtin_shufflevector(current, current, 1, 3);
+    const Lanes2 follower1 = EvenLanes(current);
+    const Lanes2 follower2 = OddLanes(current);
     const Lanes2 blend = (1. - weight) * follower2 + weight * follower1;
     memory += (blend - memory) * memoryCoef;
     memory = Select<Lanes2>(memory < 1e-6, Lanes2{}, memory);
@@ -472,12 +477,7 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
   LeftFrames f;
   // DI-76 detects the driven channels themselves.
   for (int t = 0; t < frames; ++t)
-  {
-    double peak = 0.;
-    for (int c = 0; c < n; ++c)
-      peak = RaisePeak(peak, ch[c][t]);
-    f.peak[t] = peak;
-  }
+    f.peak[t] = PeakOf(FrameOf(ch, n, t), n);
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, hm76.mFlatStartPeak);
   const GainReductionCurve& curve76 = hm76.mProfile.mVariants[hm76.mRatio].mCurve;

@@ -1,5 +1,7 @@
 #include "OutputGuard.h"
 
+#include "Lanes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -58,10 +60,25 @@ bool OutputGuardEnabledFromEnvironment()
 
 bool OutputIsFinite(double* const* outputs, int nChans, int nFrames)
 {
+  // Runs of 16 samples, two at a time, are checked as a whole (without a branch per sample); the scan
+  // stops after the run that holds the first bad sample. !(|x| <= limit) also holds for NaN.
+  constexpr int kRun = 16;
   for (int c = 0; c < nChans; ++c)
-    for (int k = 0; k < nFrames; ++k)
-      if (!(std::fabs(outputs[c][k]) <= kFloatRangeLimit))
+  {
+    const double* out = outputs[c];
+    int k = 0;
+    for (; k + kRun <= nFrames; k += kRun)
+    {
+      LaneBits<Lanes2> bad{};
+      for (int j = 0; j < kRun; j += 2)
+        bad |= ~(Abs(Load<Lanes2>(out + k + j)) <= kFloatRangeLimit);
+      if (Any<Lanes2>(bad))
         return false;
+    }
+    for (; k < nFrames; ++k)
+      if (!(std::fabs(out[k]) <= kFloatRangeLimit))
+        return false;
+  }
   return true;
 }
 

@@ -88,14 +88,23 @@ void Skelvane::FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channe
   double* block = channels[0];
   if (!(nChans == 1 && gain == 1.) && mMeterScratch.size() >= static_cast<size_t>(nFrames))
   {
-    for (int i = 0; i < nFrames; ++i)
+    double* scratch = mMeterScratch.data();
+    if (nChans == 2) // the usual case, written out so that the compiler may take several frames at once
     {
-      double sum = 0.;
-      for (int c = 0; c < nChans; ++c)
-        sum += channels[c][i];
-      mMeterScratch[static_cast<size_t>(i)] = sum * gain / nChans;
+      const double* left = channels[0];
+      const double* right = channels[1];
+      for (int i = 0; i < nFrames; ++i)
+        scratch[i] = (left[i] + right[i]) * gain / 2;
     }
-    block = mMeterScratch.data();
+    else
+      for (int i = 0; i < nFrames; ++i)
+      {
+        double sum = 0.;
+        for (int c = 0; c < nChans; ++c)
+          sum += channels[c][i];
+        scratch[i] = sum * gain / nChans;
+      }
+    block = scratch;
   }
   sender.ProcessBlock(&block, nFrames, ctrlTag, 1, 0);
 }

@@ -105,14 +105,20 @@ private:
 
   void Accumulate(Channel& ch, const double* x, int n) const
   {
+    // In locals: the samples might otherwise alias the channel's fields, which would then go through
+    // memory on every sample.
+    float windowPeak = ch.windowPeak;
+    double windowSum = ch.windowSum;
     for (int i = 0; i < n; ++i)
     {
       // Magnitudes beyond the float range count as the largest float: an infinity would turn the
       // ballistics into NaN for good.
       const double v = std::isfinite(x[i]) ? std::min(std::fabs(x[i]), kMaxMagnitude) : 0.;
-      ch.windowPeak = std::max(ch.windowPeak, static_cast<float>(v));
-      ch.windowSum += mRMS ? v * v : v;
+      windowPeak = std::max(windowPeak, static_cast<float>(v));
+      windowSum += mRMS ? v * v : v;
     }
+    ch.windowPeak = windowPeak;
+    ch.windowSum = windowSum;
   }
 
   void FinishWindow(int ctrlTag, int nChans, int chanOffset)

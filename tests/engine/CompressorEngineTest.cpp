@@ -1,4 +1,5 @@
 #include "CompressorEngine.h"
+#include "KernelPath.h"
 #include "FlushDenormals.h"
 #include "Signals.h"
 
@@ -567,22 +568,34 @@ TEST(CompressorEngine, ReadoutsAreInTheRangeTheSettingsAskFor)
   EXPECT_LT(e->mGrHm3aDb, 10.);
 }
 
+// On both kernel paths: the kernels clear the filter states that fall below the floor once per sub-block.
 TEST(CompressorEngine, SilenceDecaysToExactZeroWithFlushToZero)
 {
   test::ScopedFlushDenormals ftz;
   EngineSettings raDe = Compressing();
   raDe.leftIsHmDs = true;
   raDe.distortion = raDe.saturation = raDe.warmth = true;
-  for (const EngineSettings& s : {EngineSettings{}, Compressing(), raDe})
+  struct RestorePath
   {
-    auto e = MakeEngine(s);
-    Render(*e, s, 9600);
-    Buffers silence(2, 64), out(2, 64, 1.);
-    for (long block = 0; block < 45 * 750; ++block)
-      e->Process(silence.get(), out.get(), 2, 64);
-    for (const auto& ch : out.data)
-      for (double v : ch)
-        ASSERT_EQ(v, 0.) << s.leftIsHmDs;
+    KernelPath previous = ActiveKernelPath();
+    ~RestorePath() { SetKernelPath(previous); }
+  } restore;
+  for (KernelPath path : {KernelPath::Baseline, KernelPath::Avx2Fma})
+  {
+    if (!KernelPathAvailable(path))
+      continue;
+    SetKernelPath(path);
+    for (const EngineSettings& s : {EngineSettings{}, Compressing(), raDe})
+    {
+      auto e = MakeEngine(s);
+      Render(*e, s, 9600);
+      Buffers silence(2, 64), out(2, 64, 1.);
+      for (long block = 0; block < 45 * 750; ++block)
+        e->Process(silence.get(), out.get(), 2, 64);
+      for (const auto& ch : out.data)
+        for (double v : ch)
+          ASSERT_EQ(v, 0.) << s.leftIsHmDs << " on path " << static_cast<int>(path);
+    }
   }
 }
 
