@@ -92,6 +92,8 @@ void Skelvane::InformHostOfAllParams()
   for (int i = 0; i < kNumParams; ++i)
   {
     const iplug::IParam* param = GetParam(i);
+    if (!param)
+      continue;
     SendParameterValueFromUI(i, param->ToNormalized(param->Value()));
   }
   for (int i = 0; i < kNumParams; ++i)
