@@ -14,6 +14,7 @@ namespace
 constexpr float kScaleWidth = 20.f; // room beside the bar for ticks and labels
 constexpr float kReadoutHalfWidth = 40.f;
 constexpr float kPeakMarkerFrac = 0.12f; // marker height as a share of the bar width
+constexpr float kMarkerRoom = 2.f;       // below the bar: half a marker and its pixel snapping
 constexpr int kScaleMarksDb[] = {0, -12, -24, -36, -48};
 
 // A 1-unit line at design height y moved to the middle of a pixel row (or onto a row boundary when
@@ -34,6 +35,34 @@ LevelMeterControl::LevelMeterControl(const IRECT& bounds, const IVStyle& style, 
       mScaleSide(scaleSide)
 {
   SetIgnoreMouse(true);
+}
+
+void LevelMeterControl::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
+{
+  mInMessage = true;
+  IVPeakAvgMeterControl<1>::OnMsgFromDelegate(msgTag, dataSize, data);
+  mInMessage = false;
+}
+
+void LevelMeterControl::SetDirty(bool triggerAction, int valIdx)
+{
+  mWhollyDirty = mWhollyDirty || !mInMessage;
+  IVPeakAvgMeterControl<1>::SetDirty(triggerAction, valIdx);
+}
+
+void LevelMeterControl::GetDirtyRects(std::vector<IRECT>& rects)
+{
+  if (mWhollyDirty || mTrackBounds.empty())
+    rects.push_back(mRECT);
+  else
+  {
+    // The readout row down to the bar (it holds the peak marker's top half at the bar's top), and the
+    // bar with room for the marker below its end. The two only touch, so they stay apart.
+    const IRECT& bar = mTrackBounds.front();
+    rects.push_back(IRECT(mRECT.L, mRECT.T, mRECT.R, bar.T));
+    rects.push_back(IRECT(bar.L, bar.T, bar.R, bar.B + kMarkerRoom).Intersect(mRECT));
+  }
+  mWhollyDirty = false;
 }
 
 void LevelMeterControl::Draw(IGraphics& g)
