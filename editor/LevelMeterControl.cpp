@@ -72,13 +72,20 @@ void LevelMeterControl::Draw(IGraphics& g)
   const IRECT bar = mTrackBounds.front();
   g.FillRect(mBarColor, bar);
   IVPeakAvgMeterControl<1>::Draw(g);
-  DrawScale(g, bar);
+  // The scale stands beside the bar, and a reading's redraw of the bar alone does not reach it.
+  const IRECT around = mRECT.GetPadded(mRECT.W());
+  const IRECT scaleSide = mScaleSide == 1 ? IRECT(around.L, around.T, bar.L, around.B)
+                                          : IRECT(bar.R, around.T, around.R, around.B);
+  if (mScaleSide != 0 && g.ClipMeets(scaleSide))
+    DrawScale(g, bar);
 
+  const float cx = bar.MW();
+  const IRECT readout(cx - kReadoutHalfWidth, mRECT.T, cx + kReadoutHalfWidth, mRECT.T + mReadoutHeight);
+  if (!g.ClipMeets(readout))
+    return;
   const float db = PeakDb();
   const IText style = db >= 0.f ? mReadoutText.WithFGColor(mClipColor) : mReadoutText;
-  const float cx = bar.MW();
-  g.DrawText(style, LevelPeakReadout(db, mLowRangeDB).Get(),
-             IRECT(cx - kReadoutHalfWidth, mRECT.T, cx + kReadoutHalfWidth, mRECT.T + mReadoutHeight));
+  g.DrawText(style, LevelPeakReadout(db, mLowRangeDB).Get(), readout);
 }
 
 void LevelMeterControl::DrawPeak(IGraphics& g, const IRECT& /*r*/, int chIdx, bool /*aboveBaseValue*/)
