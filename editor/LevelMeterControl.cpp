@@ -124,13 +124,15 @@ void LevelMeterControl::DrawScale(IGraphics& g, const IRECT& bar)
   for (int d : kScaleMarksDb)
   {
     const float y = bar.B - ((static_cast<float>(d) - mLowRangeDB) / range) * bar.H();
+    const IRECT box = left ? IRECT(bar.L - 22.f, y - 6.f, bar.L - 6.f, y + 6.f)
+                           : IRECT(bar.R + 6.f, y - 6.f, bar.R + 22.f, y + 6.f);
+    if (!g.ClipMeets(box.GetPadded(box.W())))
+      continue; // a mark (tick and label) that the redrawn part does not reach
     const float tickY = SnapLineY(y, g.GetTotalScale());
     if (left)
       g.DrawLine(mTickColor, bar.L - 5.f, tickY, bar.L - 1.f, tickY, nullptr, 1.f);
     else
       g.DrawLine(mTickColor, bar.R + 1.f, tickY, bar.R + 5.f, tickY, nullptr, 1.f);
-    const IRECT box = left ? IRECT(bar.L - 22.f, y - 6.f, bar.L - 6.f, y + 6.f)
-                           : IRECT(bar.R + 6.f, y - 6.f, bar.R + 22.f, y + 6.f);
     g.DrawText(style, MeterText().AppendInt(d).Get(), box);
   }
 }
