@@ -14,6 +14,7 @@ namespace
 constexpr float kScaleWidth = 20.f; // room beside the bar for ticks and labels
 constexpr float kReadoutHalfWidth = 40.f;
 constexpr float kPeakMarkerFrac = 0.12f; // marker height as a share of the bar width
+constexpr float kMarkerRoom = 2.f;       // below the bar: half a marker and its pixel snapping
 constexpr int kScaleMarksDb[] = {0, -12, -24, -36, -48};
 
 // A 1-unit line at design height y moved to the middle of a pixel row (or onto a row boundary when
@@ -36,6 +37,34 @@ LevelMeterControl::LevelMeterControl(const IRECT& bounds, const IVStyle& style, 
   SetIgnoreMouse(true);
 }
 
+void LevelMeterControl::OnMsgFromDelegate(int msgTag, int dataSize, const void* data)
+{
+  mInMessage = true;
+  IVPeakAvgMeterControl<1>::OnMsgFromDelegate(msgTag, dataSize, data);
+  mInMessage = false;
+}
+
+void LevelMeterControl::SetDirty(bool triggerAction, int valIdx)
+{
+  mWhollyDirty = mWhollyDirty || !mInMessage;
+  IVPeakAvgMeterControl<1>::SetDirty(triggerAction, valIdx);
+}
+
+void LevelMeterControl::GetDirtyRects(std::vector<IRECT>& rects)
+{
+  if (mWhollyDirty || mTrackBounds.empty())
+    rects.push_back(mRECT);
+  else
+  {
+    // The readout row down to the bar (it holds the peak marker's top half at the bar's top), and the
+    // bar with room for the marker below its end. The two only touch, so they stay apart.
+    const IRECT& bar = mTrackBounds.front();
+    rects.push_back(IRECT(mRECT.L, mRECT.T, mRECT.R, bar.T));
+    rects.push_back(IRECT(bar.L, bar.T, bar.R, bar.B + kMarkerRoom).Intersect(mRECT));
+  }
+  mWhollyDirty = false;
+}
+
 void LevelMeterControl::Draw(IGraphics& g)
 {
   if (mTrackBounds.empty()) // not laid out yet
@@ -43,13 +72,20 @@ void LevelMeterControl::Draw(IGraphics& g)
   const IRECT bar = mTrackBounds.front();
   g.FillRect(mBarColor, bar);
   IVPeakAvgMeterControl<1>::Draw(g);
-  DrawScale(g, bar);
+  // The scale stands beside the bar, and a reading's redraw of the bar alone does not reach it.
+  const IRECT around = mRECT.GetPadded(mRECT.W());
+  const IRECT scaleSide = mScaleSide == 1 ? IRECT(around.L, around.T, bar.L, around.B)
+                                          : IRECT(bar.R, around.T, around.R, around.B);
+  if (mScaleSide != 0 && g.ClipMeets(scaleSide))
+    DrawScale(g, bar);
 
+  const float cx = bar.MW();
+  const IRECT readout(cx - kReadoutHalfWidth, mRECT.T, cx + kReadoutHalfWidth, mRECT.T + mReadoutHeight);
+  if (!g.ClipMeets(readout))
+    return;
   const float db = PeakDb();
   const IText style = db >= 0.f ? mReadoutText.WithFGColor(mClipColor) : mReadoutText;
-  const float cx = bar.MW();
-  g.DrawText(style, LevelPeakReadout(db, mLowRangeDB).Get(),
-             IRECT(cx - kReadoutHalfWidth, mRECT.T, cx + kReadoutHalfWidth, mRECT.T + mReadoutHeight));
+  g.DrawText(style, LevelPeakReadout(db, mLowRangeDB).Get(), readout);
 }
 
 void LevelMeterControl::DrawPeak(IGraphics& g, const IRECT& /*r*/, int chIdx, bool /*aboveBaseValue*/)
@@ -88,13 +124,15 @@ void LevelMeterControl::DrawScale(IGraphics& g, const IRECT& bar)
   for (int d : kScaleMarksDb)
   {
     const float y = bar.B - ((static_cast<float>(d) - mLowRangeDB) / range) * bar.H();
+    const IRECT box = left ? IRECT(bar.L - 22.f, y - 6.f, bar.L - 6.f, y + 6.f)
+                           : IRECT(bar.R + 6.f, y - 6.f, bar.R + 22.f, y + 6.f);
+    if (!g.ClipMeets(box.GetPadded(box.W())))
+      continue; // a mark (tick and label) that the redrawn part does not reach
     const float tickY = SnapLineY(y, g.GetTotalScale());
     if (left)
       g.DrawLine(mTickColor, bar.L - 5.f, tickY, bar.L - 1.f, tickY, nullptr, 1.f);
     else
       g.DrawLine(mTickColor, bar.R + 1.f, tickY, bar.R + 5.f, tickY, nullptr, 1.f);
-    const IRECT box = left ? IRECT(bar.L - 22.f, y - 6.f, bar.L - 6.f, y + 6.f)
-                           : IRECT(bar.R + 6.f, y - 6.f, bar.R + 22.f, y + 6.f);
     g.DrawText(style, MeterText().AppendInt(d).Get(), box);
   }
 }

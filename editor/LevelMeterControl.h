@@ -15,6 +15,11 @@ public:
                     float readoutHeight, float barWidth, const iplug::igraphics::IText& readoutText,
                     const iplug::igraphics::IText& scaleText, float lowDb, float highDb, int scaleSide);
 
+  // A new reading redraws only the readout row and the bar; any other request redraws the whole meter.
+  void OnMsgFromDelegate(int msgTag, int dataSize, const void* data) override;
+  void SetDirty(bool triggerAction = true, int valIdx = iplug::kNoValIdx) override;
+  void GetDirtyRects(std::vector<iplug::igraphics::IRECT>& rects) override;
+
   void Draw(iplug::igraphics::IGraphics& g) override;
   void DrawPeak(iplug::igraphics::IGraphics& g, const iplug::igraphics::IRECT& r, int chIdx,
                 bool aboveBaseValue) override;
@@ -35,5 +40,7 @@ private:
   iplug::igraphics::IText mReadoutText;
   iplug::igraphics::IText mScaleText;
   int mScaleSide;
+  bool mInMessage = false;
+  bool mWhollyDirty = true;
 };
 } // namespace skelvane

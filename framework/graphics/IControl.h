@@ -73,6 +73,8 @@ public:
   virtual bool IsHit(float x, float y) const { return mTargetRECT.Contains(x, y); }
   // Asked by IGraphics for every control on every frame, before any drawing. Default: the redraw flag.
   virtual bool IsDirty() { return mDirty; }
+  // What of a dirty control is redrawn, asked right after IsDirty answered true. Default: its rectangle.
+  virtual void GetDirtyRects(std::vector<IRECT>& rects) { rects.push_back(mRECT); }
   // Requests a redraw. With triggerAction the value(s) are also sent: to the plug-in and the host for
   // values bound to a parameter (SendParameterValueFromUI), to other controls bound to the same
   // parameter, and to the action function. valIdx kNoValIdx: every value.

@@ -262,13 +262,16 @@ bool IGraphics::IsDirty(IRECT& region)
 {
   AssertUIThread();
   EventScope scope(*this);
-  std::vector<IRECT> rects;
+  std::vector<IRECT> rects, parts;
   for (size_t i = 0; i < mControls.size(); ++i)
   {
     IControl* c = mControls[i].get();
     if (c->IsDirty())
     {
-      AddDirtyRect(rects, c->GetRECT());
+      parts.clear();
+      c->GetDirtyRects(parts);
+      for (const IRECT& r : parts)
+        AddDirtyRect(rects, r);
       c->ClearDirty();
     }
   }

@@ -165,6 +165,8 @@ public:
   void DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend = nullptr);
   // Restricts the rest of the current control's Draw to bounds (undone when that Draw returns).
   void ClipToRect(const IRECT& bounds);
+  // Can drawing in bounds change a pixel of the part being redrawn? True outside a Draw.
+  bool ClipMeets(const IRECT& bounds) const;
 
   // ---- Resources ----
   // Registers a TrueType/OpenType font under fontID: from an embedded resource (IGraphicsResources.h)

@@ -82,6 +82,16 @@ void IGraphics::PushClip(const IRECT& r)
 
 void IGraphics::PopClip() { cairo_restore(mCtx); }
 
+bool IGraphics::ClipMeets(const IRECT& r) const
+{
+  if (!mCtx)
+    return true;
+  double l = 0., t = 0., right = 0., b = 0.;
+  cairo_clip_extents(mCtx, &l, &t, &right, &b);
+  return r.Intersects(IRECT(static_cast<float>(l), static_cast<float>(t), static_cast<float>(right),
+                            static_cast<float>(b)));
+}
+
 void IGraphics::ClipToRect(const IRECT& r)
 {
   if (!mCtx)

@@ -235,7 +235,7 @@ void X11EditorView::OnDescriptor()
 
 void X11EditorView::OnFrame()
 {
-  mWindow->ProcessEvents(); // what other calls have read from the connection
+  mWindow->ProcessQueuedEvents(); // what other calls have read from the connection
   ApplyPendingHostSize();
   DrawAndPresent(false);
   ReapUrlOpeners();
@@ -252,7 +252,8 @@ void X11EditorView::DrawAndPresent(bool everything)
     return;
   mWindow->SetImage(graphics->GetSurface());
   for (const igraphics::IRECT& r : graphics->GetChangedPixelRects()) // only what changed crosses to the server
-    mWindow->Present(static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()), static_cast<int>(r.H()));
+    mWindow->QueueCopy(static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()), static_cast<int>(r.H()));
+  mWindow->Flush();
 }
 
 // ---- Sizes ----

@@ -164,7 +164,9 @@ void X11EditorWindow::Resize(int width, int height)
   XFlush(mDisplay);
 }
 
-void X11EditorWindow::Present(int x, int y, int width, int height)
+void X11EditorWindow::Flush() { XFlush(mDisplay); }
+
+void X11EditorWindow::QueueCopy(int x, int y, int width, int height)
 {
   if (!mImage || mWindowGone || cairo_surface_get_type(mImage) != CAIRO_SURFACE_TYPE_IMAGE)
     return;
@@ -197,7 +199,6 @@ void X11EditorWindow::Present(int x, int y, int width, int height)
     return;
   XPutImage(mDisplay, mWindow, static_cast<GC>(mGC), &image, l, t, l, t, static_cast<unsigned>(r - l),
             static_cast<unsigned>(b - t));
-  XFlush(mDisplay);
 }
 
 void X11EditorWindow::SetCursor(WindowCursor cursor)
@@ -251,6 +252,22 @@ void X11EditorWindow::ProcessEvents()
     XNextEvent(mDisplay, &event);
     Dispatch(event);
   }
+  PresentExposed();
+}
+
+void X11EditorWindow::ProcessQueuedEvents()
+{
+  while (XEventsQueued(mDisplay, QueuedAlready) > 0)
+  {
+    XEvent event;
+    XNextEvent(mDisplay, &event);
+    Dispatch(event);
+  }
+  PresentExposed();
+}
+
+void X11EditorWindow::PresentExposed()
+{
   if (mExposeR > mExposeL && mExposeB > mExposeT)
   {
     Present(mExposeL, mExposeT, mExposeR - mExposeL, mExposeB - mExposeT);

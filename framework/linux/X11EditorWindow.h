@@ -32,8 +32,11 @@ public:
   // The connection's file descriptor, for the host's run loop.
   int ConnectionFd() const;
 
-  // Handles every event that has arrived; call when the descriptor is readable and after drawing.
+  // Handles every event that has arrived; call when the descriptor is readable.
   void ProcessEvents();
+  // Handles the events that other calls have already read from the connection, without reading or
+  // flushing it: for the frame clock, whose frames mostly find nothing to do.
+  void ProcessQueuedEvents();
 
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
@@ -43,8 +46,15 @@ public:
   // window's top left (a reference is held; null shows nothing).
   void SetImage(cairo_surface_t* image);
   // Copies a rectangle of the image to the window (clipped to both), then sends it to the server.
-  void Present(int x, int y, int width, int height);
+  void Present(int x, int y, int width, int height)
+  {
+    QueueCopy(x, y, width, height);
+    Flush();
+  }
   void PresentAll() { Present(0, 0, mWidth, mHeight); }
+  // The same in two steps, so that the rectangles of one frame reach the server in one write.
+  void QueueCopy(int x, int y, int width, int height);
+  void Flush();
 
   void SetCursor(WindowCursor cursor);
   WindowCursor GetCursor() const { return mCursor; }
@@ -58,6 +68,7 @@ private:
   X11EditorWindow(Display* display, IWindowListener& listener);
   bool CreateWindow(unsigned long parent, int width, int height, std::string& error);
   void Dispatch(_XEvent& event);
+  void PresentExposed();
   void OnButton(_XEvent& event, bool press);
   void OnMotion(_XEvent& event);
   void OnKey(_XEvent& event, bool press);

@@ -9,14 +9,13 @@
 #include "../plugin/TestSupport.h"
 #include "../support/ScopedLocale.h"
 #include "GainReductionMeterControl.h"
+#include "HostTrackFakes.h"
 #include "IControls.h"
 #include "IGraphics.h"
 #include "OverlayTestSupport.h"
 #include "SettingsMenuControl.h"
 #include "SkelvaneIdle.h"
 #include "SwapOrderControl.h"
-#include "Utf16.h"
-#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 
 namespace
 {
@@ -131,94 +130,8 @@ TEST(IdleTexts, TitlesAreCutToTheirLimitsWithoutSplittingACharacter)
 
 // ---- The tick with an editor ----
 
-// REAPER's extension with one track: its name (set as is, up to the whole 512-byte buffer), number and
-// custom colour.
-class ReaperTrack : public IReaperHostApplication
-{
-public:
-  static inline std::string sName;
-  static inline bool sNameOk = true;
-  static inline double sNumber = 3.;
-  static inline double sColor = 0.;
-  static bool GetString(MediaTrack*, const char* attribute, char* buffer, bool set)
-  {
-    if (set || std::string(attribute) != "P_NAME" || !sNameOk)
-      return false;
-    std::memcpy(buffer, sName.data(),
-                std::min<size_t>(sName.size() + 1, kReaperNameBufferSize)); // no NUL beyond
-    return true;
-  }
-  static double GetValue(MediaTrack*, const char* attribute)
-  {
-    const std::string a = attribute;
-    return a == "IP_TRACKNUMBER" ? sNumber : a == "I_CUSTOMCOLOR" ? sColor : 0.;
-  }
-  static void ColorFromNative(int color, int* r, int* g, int* b)
-  {
-    *r = color & 0xFF;
-    *g = (color >> 8) & 0xFF;
-    *b = (color >> 16) & 0xFF;
-  }
-  void* PLUGIN_API getReaperApi(CStringA name) override
-  {
-    const std::string n = name;
-    if (n == "GetSetMediaTrackInfo_String")
-      return reinterpret_cast<void*>(&GetString);
-    if (n == "GetMediaTrackInfo_Value")
-      return reinterpret_cast<void*>(&GetValue);
-    if (n == "ColorFromNative")
-      return reinterpret_cast<void*>(&ColorFromNative);
-    return nullptr;
-  }
-  void* PLUGIN_API getReaperParent(uint32 w) override { return w == 1 ? this : nullptr; }
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-  {
-    if (FUnknownPrivate::iidEqual(iid, IReaperHostApplication::iid) ||
-        FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-      *obj = this;
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-};
-
-// The VST3 channel context: a name and an index.
-class ChannelContext : public Vst::IAttributeList
-{
-public:
-  ChannelContext(std::string name, int64 index) : mName(std::move(name)), mIndex(index) {}
-  tresult PLUGIN_API getInt(AttrID id, int64& value) override
-  {
-    if (std::string(id) != Vst::ChannelContext::kChannelIndexKey)
-      return kResultFalse;
-    value = mIndex;
-    return kResultTrue;
-  }
-  tresult PLUGIN_API getString(AttrID id, Vst::TChar* string, uint32 sizeInBytes) override
-  {
-    if (std::string(id) != Vst::ChannelContext::kChannelNameKey)
-      return kResultFalse;
-    iplug::Utf8ToUtf16(mName.c_str(), string, static_cast<int>(sizeInBytes / sizeof(Vst::TChar)));
-    return kResultTrue;
-  }
-  tresult PLUGIN_API setInt(AttrID, int64) override { return kResultFalse; }
-  tresult PLUGIN_API setFloat(AttrID, double) override { return kResultFalse; }
-  tresult PLUGIN_API getFloat(AttrID, double&) override { return kResultFalse; }
-  tresult PLUGIN_API setString(AttrID, const Vst::TChar*) override { return kResultFalse; }
-  tresult PLUGIN_API setBinary(AttrID, const void*, uint32) override { return kResultFalse; }
-  tresult PLUGIN_API getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
-  tresult PLUGIN_API queryInterface(const TUID, void**) override { return kNoInterface; }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-
-private:
-  std::string mName;
-  int64 mIndex;
-};
+using skelvane_test::ChannelContext;
+using skelvane_test::ReaperTrack;
 
 class IdleTickTest : public PluginTest
 {
@@ -226,10 +139,7 @@ protected:
   void SetUp() override
   {
     mPlugin->SetSteadyClock([this] { return mNow; });
-    ReaperTrack::sName = "Vocals";
-    ReaperTrack::sNameOk = true;
-    ReaperTrack::sNumber = 3.;
-    ReaperTrack::sColor = 0.;
+    ReaperTrack::Reset("Vocals");
   }
   IGraphics& Open()
   {

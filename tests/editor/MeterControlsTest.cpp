@@ -558,4 +558,42 @@ TEST(LevelMeter, IgnoresTheMouseAndHasNoScaleOnSideZero)
     EXPECT_TRUE(Near(PixelAt(c.G(), 62, y + 0.5f), kCard, 1)) << d;
   }
 }
+// A new reading redraws the readout row and the bar only, and the picture is the one a full redraw
+// gives; any other redraw request takes the whole meter.
+TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyTheReadoutRowAndTheBar)
+{
+  const float scale = GetParam();
+  LevelMeters m(scale);
+  LevelMeters reference(scale);
+  ASSERT_TRUE(m.c.G().DrawFrame()); // the first frame: everything
+  for (double peak : {0.5, 1.2, 0.01})
+  {
+    SCOPED_TRACE(peak);
+    m.FeedIn(Spiky(peak));
+    m.FeedOut(Spiky(peak / 2.));
+    reference.FeedIn(Spiky(peak));
+    reference.FeedOut(Spiky(peak / 2.));
+    ASSERT_TRUE(m.c.G().DrawFrame());
+    std::vector<IRECT> expected;
+    for (const LevelMeterControl* meter : {m.in, m.out})
+    {
+      const IRECT& r = meter->GetRECT();
+      const IRECT bar = meter->GetTrackBounds(0);
+      expected.push_back(IRECT(r.L, r.T, r.R, bar.T).GetScaled(scale));
+      expected.push_back(IRECT(bar.L, bar.T, bar.R, r.B).GetScaled(scale));
+    }
+    EXPECT_EQ(m.c.G().GetChangedPixelRects(), expected);
+    reference.c.Draw();
+    EXPECT_TRUE(SameRegions(m.c.G(), reference.c.G(), {kInBounds, kOutBounds}));
+  }
+  EXPECT_FALSE(m.c.G().DrawFrame()) << "nothing new: nothing drawn";
+
+  m.in->SetDirty(false);
+  m.FeedIn(Spiky(0.3));
+  ASSERT_TRUE(m.c.G().DrawFrame());
+  EXPECT_EQ(m.c.G().GetChangedPixelRects(), std::vector<IRECT>{kInBounds.GetScaled(scale)});
+  m.FeedIn(Spiky(0.3));
+  ASSERT_TRUE(m.c.G().DrawFrame());
+  EXPECT_EQ(m.c.G().GetChangedPixelRects().size(), 2u) << "the next reading is partial again";
+}
 } // namespace

@@ -16,13 +16,7 @@ constexpr IRECT kKnob(20, 20, 84, 84); // the drive knob's size: diameter 64
 constexpr IColor kRing(36, 250, 250, 250);
 constexpr IColor kBody(255, 19, 19, 19);
 
-const IVStyle kKnobStyle = DEFAULT_STYLE.WithShowLabel(false)
-                               .WithShowValue(false)
-                               .WithDrawFrame(false)
-                               .WithDrawShadows(false)
-                               .WithHideCursor(false)
-                               .WithColor(kBG, COLOR_TRANSPARENT)
-                               .WithColor(kFG, kBody)
+const IVStyle kKnobStyle = BareKnobStyle(kBody)
                                .WithColor(kPR, IColor(255, 34, 34, 34))
                                .WithColor(kFR, kPrimary)
                                .WithColor(kX1, kAccent);

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "../plugin/TestSupport.h"
+#include "HostTrackFakes.h"
 #include "IGraphics.h"
-#include "Utf16.h"
-#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 
 namespace
 {
@@ -165,71 +164,8 @@ TEST(SelectTheme, RebuildsOnlyOnAChange)
   }
 }
 
-// REAPER's extension with a track whose I_CUSTOMCOLOR is `native` (0x01BBGGRR with a custom colour).
-class ReaperWithTrack : public IReaperHostApplication
-{
-public:
-  static inline double sNative = 0.;
-  static inline bool sOfferColorFromNative = true;
-  static double GetValue(MediaTrack*, const char* attribute)
-  {
-    return std::string(attribute) == "I_CUSTOMCOLOR" ? sNative : 0.;
-  }
-  static void ColorFromNative(int color, int* r, int* g, int* b)
-  {
-    *r = color & 0xFF;
-    *g = (color >> 8) & 0xFF;
-    *b = (color >> 16) & 0xFF;
-  }
-  void* PLUGIN_API getReaperParent(uint32 w) override { return w == 1 ? this : nullptr; }
-  void* PLUGIN_API getReaperApi(CStringA name) override
-  {
-    if (std::string(name) == "GetMediaTrackInfo_Value")
-      return reinterpret_cast<void*>(&GetValue);
-    if (std::string(name) == "ColorFromNative" && sOfferColorFromNative)
-      return reinterpret_cast<void*>(&ColorFromNative);
-    return nullptr;
-  }
-  tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-  {
-    if (FUnknownPrivate::iidEqual(iid, IReaperHostApplication::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-    {
-      *obj = this;
-      return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-  }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-};
-
-// The VST3 channel context with only a colour.
-class ChannelColor : public Vst::IAttributeList
-{
-public:
-  explicit ChannelColor(int64 color) : mColor(color) {}
-  tresult PLUGIN_API getInt(AttrID id, int64& value) override
-  {
-    if (std::string(id) != Vst::ChannelContext::kChannelColorKey)
-      return kResultFalse;
-    value = mColor;
-    return kResultTrue;
-  }
-  tresult PLUGIN_API setInt(AttrID, int64) override { return kResultFalse; }
-  tresult PLUGIN_API setFloat(AttrID, double) override { return kResultFalse; }
-  tresult PLUGIN_API getFloat(AttrID, double&) override { return kResultFalse; }
-  tresult PLUGIN_API setString(AttrID, const Vst::TChar*) override { return kResultFalse; }
-  tresult PLUGIN_API getString(AttrID, Vst::TChar*, uint32) override { return kResultFalse; }
-  tresult PLUGIN_API setBinary(AttrID, const void*, uint32) override { return kResultFalse; }
-  tresult PLUGIN_API getBinary(AttrID, const void*&, uint32&) override { return kResultFalse; }
-  tresult PLUGIN_API queryInterface(const TUID, void**) override { return kNoInterface; }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
-
-private:
-  int64 mColor;
-};
+using skelvane_test::ChannelContext;
+using skelvane_test::ReaperTrack;
 
 TEST(AccentColor, FollowsTheThemeOrTheHostTrack)
 {
@@ -265,13 +201,14 @@ TEST(AccentColor, FollowsTheThemeOrTheHostTrack)
   for (const Case& c : cases)
   {
     Instance plugin = MakeInstance();
-    ReaperWithTrack reaper;
-    ReaperWithTrack::sNative = c.reaperNative;
-    ReaperWithTrack::sOfferColorFromNative = c.colorFromNative;
+    ReaperTrack reaper;
+    ReaperTrack::Reset();
+    ReaperTrack::sColor = c.reaperNative;
+    ReaperTrack::sOfferColorFromNative = c.colorFromNative;
     ASSERT_EQ(plugin->initialize(c.reaperNative == kNoTrackColor ? nullptr : &reaper), kResultOk);
     if (c.channelColor != kNoChannelColor)
     {
-      ChannelColor attributes(c.channelColor);
+      ChannelContext attributes(c.channelColor);
       plugin->setChannelContextInfos(&attributes);
     }
     plugin->SelectTheme(c.theme);

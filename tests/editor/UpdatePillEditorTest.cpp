@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../plugin/TestSupport.h"
+#include "FreshUpdateCache.h"
 #include "IControls.h"
 #include "IGraphics.h"
 #include "ScopedEnv.h"
@@ -24,12 +25,7 @@ constexpr IRECT kPillBounds(420, 47, 580, 77);
 // A shared cache that another plug-in filled just now: 0.13.0 is out, and no request is due.
 bool AnnounceRelease(const TempDataHome& home)
 {
-  const auto maker = hollowmere::MakerDataFolder(home.Path().string());
-  std::filesystem::remove(maker / "updates-off");
-  std::ofstream(maker / "updates.json")
-      << R"({"version":1,"checked_at":)" << hollowmere::NowUnixSeconds()
-      << R"(,"feed":"{\"skelvane\":{\"version\":\"0.13.0\",\"page\":\"/skelvane\"}}"})"
-      << "\n";
+  WriteFreshUpdateCache(hollowmere::MakerDataFolder(home.Path().string()));
   return true;
 }
 

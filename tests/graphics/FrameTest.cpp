@@ -175,3 +175,40 @@ TEST(Frame, AControlDirtiedWhileDrawingIsDrawnInTheNextFrame)
   EXPECT_EQ(c->draws, 2);
 }
 } // namespace graphics_test
+
+namespace graphics_test
+{
+namespace
+{
+// Dirty in the parts it names; records what its Draw learns of the clip.
+class PartsControl : public IControl
+{
+public:
+  PartsControl() : IControl(IRECT(0, 0, 300, 100)) {}
+  void GetDirtyRects(std::vector<IRECT>& rects) override { rects = parts; }
+  void Draw(IGraphics& g) override
+  {
+    meets.push_back(g.ClipMeets(IRECT(15, 15, 30, 30)));
+    meets.push_back(g.ClipMeets(IRECT(150, 50, 160, 60)));
+  }
+  std::vector<IRECT> parts;
+  std::vector<bool> meets;
+};
+} // namespace
+
+TEST(Frame, OnlyTheDirtyPartsThatAControlNamesAreRedrawn)
+{
+  TestDelegate dlg;
+  IGraphics g{dlg, 300, 100};
+  auto* c = new PartsControl;
+  g.AttachControl(c);
+  g.DrawFrame();
+  c->meets.clear();
+  c->parts = {IRECT(10, 10, 20, 20), IRECT(200, 10, 220, 20)};
+  c->SetDirty(false);
+  ASSERT_TRUE(g.DrawFrame());
+  EXPECT_EQ(g.GetChangedPixelRects(), c->parts);
+  EXPECT_EQ(c->meets, (std::vector<bool>{true, false, false, false})) << "each part drawn under its own clip";
+  EXPECT_TRUE(g.ClipMeets(IRECT(150, 50, 160, 60))) << "outside a Draw";
+}
+} // namespace graphics_test

@@ -13,6 +13,7 @@
 #include "IEditorDelegate.h"
 #include "IGraphics.h"
 #include "IGraphicsResources.h"
+#include "IVStyle.h"
 
 namespace graphics_test
 {
@@ -186,4 +187,16 @@ public:
   float lastX = 0, lastY = 0, lastDX = 0, lastDY = 0;
   IMouseMod lastMod;
 };
+
+// A knob and nothing around it: no label, value, frame or shadow, the cursor shown, no background.
+inline IVStyle BareKnobStyle(const IColor& body)
+{
+  return DEFAULT_STYLE.WithShowLabel(false)
+      .WithShowValue(false)
+      .WithDrawFrame(false)
+      .WithDrawShadows(false)
+      .WithHideCursor(false)
+      .WithColor(kBG, COLOR_TRANSPARENT)
+      .WithColor(kFG, body);
+}
 } // namespace graphics_test

@@ -14,15 +14,7 @@ using Calls = std::vector<std::string>;
 constexpr IColor kArc(255, 0, 184, 255);
 constexpr IColor kBody(255, 19, 19, 19);
 
-const IVStyle kKnobStyle = DEFAULT_STYLE.WithShowLabel(false)
-                             .WithShowValue(false)
-                             .WithDrawFrame(false)
-                             .WithDrawShadows(false)
-                             .WithHideCursor(false)
-                             .WithWidgetFrac(0.92f)
-                             .WithColor(kBG, COLOR_TRANSPARENT)
-                             .WithColor(kFG, kBody)
-                             .WithColor(kX1, kArc);
+const IVStyle kKnobStyle = BareKnobStyle(kBody).WithWidgetFrac(0.92f).WithColor(kX1, kArc);
 
 struct KnobEditor
 {

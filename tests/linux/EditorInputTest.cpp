@@ -7,13 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "../plugin/TestSupport.h"
 #include "IControl.h"
 #include "IGraphics.h"
-#include "vsthost/EditorSession.h"
-#include "vsthost/HostObjects.h"
 
-#include "XTestSupport.h"
+// Last: Xlib's macros would break the headers above.
+#include "EditorWindowSupport.h"
 #include <X11/keysym.h>
 
 namespace
@@ -47,13 +45,12 @@ private:
   std::vector<std::string>& mTyped;
 };
 
-class EditorInput : public testing::Test
+class EditorInput : public skelvane_test::InstanceWindowTest
 {
 protected:
   void SetUp() override
   {
-    if (!std::getenv("DISPLAY"))
-      GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+    SKIP_WITHOUT_DISPLAY();
     ASSERT_EQ(mPlugin->initialize(mHost), kResultOk);
     mPlugin->setComponentHandler(mHandler);
     mPlugin->mLayoutFunc = [this](IGraphics* ui) {
@@ -61,24 +58,9 @@ protected:
       ui->AttachControl(new KnobProbe);
       ui->AttachControl(new EntryProbe(mTyped));
     };
-    IPlugView* view = mPlugin->createView(Vst::ViewType::kEditor);
-    ASSERT_TRUE(view);
-    std::string error;
-    mEditor = vsthost::EditorSession::Attach(view, error);
-    view->release();
-    ASSERT_TRUE(mEditor) << error;
-    skelvane_test::MoveToOrigin(XDisplay(), mEditor->window().id()); // where the pointer can reach it all
-    Run(100);
+    ASSERT_NO_FATAL_FAILURE(AttachView(mPlugin->createView(Vst::ViewType::kEditor)));
     mHandler->clear();
   }
-  void TearDown() override
-  {
-    mEditor.reset();
-    if (mPlugin)
-      mPlugin->terminate();
-  }
-  void Run(int ms) { mEditor->runLoop().runFor(ms); }
-  Display* XDisplay() const { return mEditor->window().display(); }
   unsigned long Focus() const
   {
     Window focus = 0;
@@ -86,26 +68,15 @@ protected:
     XGetInputFocus(XDisplay(), &focus, &revert);
     return focus;
   }
-  unsigned long Child() const { return mEditor->window().children().front(); }
-  void Click(int x, int y, unsigned button)
-  {
-    skelvane_test::MovePointer(XDisplay(), x, y);
-    skelvane_test::FakeButton(XDisplay(), button, true);
-    skelvane_test::FakeButton(XDisplay(), button, false);
-    Run(80);
-  }
+  void Click(int x, int y, unsigned button) { InstanceWindowTest::Click(x, y, button, {0, 0, 80}); }
   void Type(unsigned long keysym)
   {
     skelvane_test::FakeKey(XDisplay(), keysym, true);
     skelvane_test::FakeKey(XDisplay(), keysym, false);
   }
 
-  TempDataHome mHome;
-  Instance mPlugin = MakeInstance();
-  IPtr<vsthost::HostApplication> mHost = owned(new vsthost::HostApplication);
   IPtr<vsthost::ComponentHandler> mHandler = owned(new vsthost::ComponentHandler);
   std::vector<std::string> mTyped;
-  std::unique_ptr<vsthost::EditorSession> mEditor;
 };
 
 TEST_F(EditorInput, RightPressOnABoundControlAsksForTheHostsContextMenu)

@@ -8,20 +8,15 @@
 #include <cairo.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../plugin/TestSupport.h"
 #include "IGraphics.h"
 #include "PresetBarControl.h"
 #include "SettingsMenuControl.h"
-#include "vsthost/EditorSession.h"
-#include "vsthost/HostObjects.h"
-#include "vsthost/Plugin.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "XTestSupport.h"
+#include "EditorWindowSupport.h"
 
 namespace
 {
@@ -31,88 +26,25 @@ using hollowmere::controls::PresetBarControl;
 using skelvane::SettingsMenuControl;
 using vsthost::EditEvent;
 
-void KeepScreenshot(cairo_surface_t* shot, const char* name)
+constexpr skelvane_test::ClickPauses kClickPauses{30, 0, 80};
+
+std::vector<EditEvent> OneEdit(Vst::ParamID id, double value)
 {
-  const char* dir = std::getenv("SKELVANE_SCREENSHOT_DIR");
-  std::string error;
-  if (dir && *dir)
-    vsthost::SavePng(shot, (std::filesystem::path(dir) / name).string(), error);
+  return {{EditEvent::kBegin, id}, {EditEvent::kPerform, id, value}, {EditEvent::kEnd, id}};
 }
 
-// What a fixture needs of a session on the X server.
-class WindowTest : public testing::Test
-{
-protected:
-  void Run(int ms) { mEditor->runLoop().runFor(ms); }
-  Display* XDisplay() const { return mEditor->window().display(); }
-  void Click(int x, int y, unsigned button = 1)
-  {
-    skelvane_test::MovePointer(XDisplay(), x, y);
-    Run(30);
-    skelvane_test::FakeButton(XDisplay(), button, true);
-    skelvane_test::FakeButton(XDisplay(), button, false);
-    Run(80);
-  }
-  void Drag(int x, int y, int dy)
-  {
-    skelvane_test::MovePointer(XDisplay(), x, y);
-    Run(30);
-    skelvane_test::FakeButton(XDisplay(), 1, true);
-    Run(30);
-    for (int step = 1; step <= 4; ++step)
-    {
-      skelvane_test::MovePointer(XDisplay(), x, y + dy * step / 4);
-      Run(30);
-    }
-    skelvane_test::FakeButton(XDisplay(), 1, false);
-    Run(80);
-  }
-  vsthost::Surface Screenshot(const char* name)
-  {
-    std::string error;
-    vsthost::Surface shot = vsthost::CaptureWindow(XDisplay(), mEditor->window().id(), error);
-    EXPECT_TRUE(shot) << error;
-    if (shot)
-      KeepScreenshot(shot.get(), name);
-    return shot;
-  }
-  static std::vector<EditEvent> OneEdit(Vst::ParamID id, double value)
-  {
-    return {{EditEvent::kBegin, id}, {EditEvent::kPerform, id, value}, {EditEvent::kEnd, id}};
-  }
-
-  TempDataHome mHome;
-  std::unique_ptr<vsthost::EditorSession> mEditor;
-};
-
-class BundleEditor : public WindowTest
+class BundleEditor : public skelvane_test::BundleWindowTest
 {
 protected:
   void SetUp() override
   {
-    if (!std::getenv("DISPLAY"))
-      GTEST_SKIP() << "no X display (the test command starts Xvfb)";
-    std::string error;
-    mModule = vsthost::Module::Open(SKELVANE_BUNDLE, error);
-    ASSERT_TRUE(mModule) << error;
-    mPlugin = vsthost::Plugin::Create(*mModule, nullptr, error);
-    ASSERT_TRUE(mPlugin) << error;
-    mEditor = vsthost::EditorSession::Open(mPlugin->controller(), error);
-    ASSERT_TRUE(mEditor) << error;
-    skelvane_test::MoveToOrigin(XDisplay(), mEditor->window().id());
-    Run(100);
+    SKIP_WITHOUT_DISPLAY();
+    ASSERT_NO_FATAL_FAILURE(OpenBundle());
     mPlugin->handler().clear();
   }
-  void TearDown() override
-  {
-    mEditor.reset();
-    mPlugin.reset();
-    mModule.reset();
-  }
+  void Click(int x, int y, unsigned button = 1) { BundleWindowTest::Click(x, y, button, kClickPauses); }
+  void Drag(int x, int y, int dy) { BundleWindowTest::Drag(x, y, 0, dy, 80); }
   std::vector<EditEvent> Events() { return mPlugin->handler().events(); }
-
-  std::unique_ptr<vsthost::Module> mModule;
-  std::unique_ptr<vsthost::Plugin> mPlugin;
 };
 
 TEST_F(BundleEditor, BypassPillsAreOneHostEditEachAndShowTheShade)
@@ -164,8 +96,7 @@ TEST_F(BundleEditor, RightPressesAskForTheHostsMenuAndOpenNoEntry)
 // are gone, and releases them through the bundle's code when newer fonts push them out.
 TEST(BundleUnload, CairosCachesMayReleaseTheEditorsFontsAfterTheBundleIsUnloaded)
 {
-  if (!std::getenv("DISPLAY"))
-    GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+  SKIP_WITHOUT_DISPLAY();
   TempDataHome home;
   {
     std::string error;
@@ -193,28 +124,16 @@ TEST(BundleUnload, CairosCachesMayReleaseTheEditorsFontsAfterTheBundleIsUnloaded
   SUCCEED() << "no call into the unloaded bundle";
 }
 
-class InProcessEditor : public WindowTest
+class InProcessEditor : public skelvane_test::InstanceWindowTest
 {
 protected:
   void SetUp() override
   {
-    if (!std::getenv("DISPLAY"))
-      GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+    SKIP_WITHOUT_DISPLAY();
     ASSERT_EQ(mPlugin->initialize(mHost), kResultOk);
-    IPlugView* view = mPlugin->createView(Vst::ViewType::kEditor);
-    ASSERT_TRUE(view);
-    std::string error;
-    mEditor = vsthost::EditorSession::Attach(view, error);
-    view->release();
-    ASSERT_TRUE(mEditor) << error;
-    skelvane_test::MoveToOrigin(XDisplay(), mEditor->window().id());
-    Run(100);
+    ASSERT_NO_FATAL_FAILURE(AttachView(mPlugin->createView(Vst::ViewType::kEditor)));
   }
-  void TearDown() override
-  {
-    mEditor.reset();
-    mPlugin->terminate();
-  }
+  void Click(int x, int y) { InstanceWindowTest::Click(x, y, 1, kClickPauses); }
   // A click on the preset bar's settings button.
   void OpenSettingsMenu()
   {
@@ -243,9 +162,6 @@ protected:
     Click(static_cast<int>(item.MW() * s), static_cast<int>(item.MH() * s));
     EXPECT_FALSE(ui->IsPopupMenuOpen()) << text;
   }
-
-  Instance mPlugin = MakeInstance();
-  IPtr<vsthost::HostApplication> mHost = owned(new vsthost::HostApplication);
 };
 
 TEST_F(InProcessEditor, AThemeAndAWindowScaleFromTheSettingsMenu)

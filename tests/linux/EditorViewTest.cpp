@@ -5,22 +5,18 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "../plugin/TestSupport.h"
 #include "EditorSize.h"
 #include "IControl.h"
 #include "IGraphics.h"
 #include "PresetFile.h"
 #include "PresetLibrary.h"
-#include "vsthost/EditorSession.h"
-#include "vsthost/Plugin.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "XTestSupport.h"
+#include "EditorWindowSupport.h"
 #include <X11/keysym.h>
 
 namespace
@@ -53,87 +49,22 @@ vsthost::Surface OffScreenDrawing(int width, int height)
   return copy;
 }
 
-// Where a screenshot goes when SKELVANE_SCREENSHOT_DIR names a folder (for looking at it).
-void KeepScreenshot(cairo_surface_t* shot, const char* name)
-{
-  const char* dir = std::getenv("SKELVANE_SCREENSHOT_DIR");
-  std::string error;
-  if (dir && *dir)
-    vsthost::SavePng(shot, (std::filesystem::path(dir) / name).string(), error);
-}
-
-class EditorView : public testing::Test
+class EditorView : public skelvane_test::BundleWindowTest
 {
 protected:
   void SetUp() override
   {
-    if (!std::getenv("DISPLAY"))
-      GTEST_SKIP() << "no X display (the test command starts Xvfb)";
-    mErrorsBefore = vsthost::XErrorCount();
-    std::string error;
-    mModule = vsthost::Module::Open(SKELVANE_BUNDLE, error);
-    ASSERT_TRUE(mModule) << error;
-    mPlugin = vsthost::Plugin::Create(*mModule, nullptr, error);
-    ASSERT_TRUE(mPlugin) << error;
-    ASSERT_NO_FATAL_FAILURE(Open());
+    SKIP_WITHOUT_DISPLAY();
+    ASSERT_NO_FATAL_FAILURE(OpenBundle());
   }
-  void TearDown() override
-  {
-    mEditor.reset();
-    mPlugin.reset();
-    mModule.reset();
-    EXPECT_EQ(vsthost::XErrorCount(), mErrorsBefore);
-  }
-  void Open()
-  {
-    std::string error;
-    mEditor = vsthost::EditorSession::Open(mPlugin->controller(), error);
-    ASSERT_TRUE(mEditor) << error;
-    skelvane_test::MoveToOrigin(XDisplay(), mEditor->window().id()); // where the pointer can reach it all
-    Run(100);
-  }
-  void Run(int ms) { mEditor->runLoop().runFor(ms); }
   ViewRect Size() const
   {
     ViewRect r;
     mEditor->view()->getSize(&r);
     return r;
   }
-  // The editor's child window in the host's window.
-  unsigned long Child() const
-  {
-    const auto children = mEditor->window().children();
-    return children.empty() ? 0 : children.front();
-  }
-  Display* XDisplay() const { return mEditor->window().display(); }
-  vsthost::Surface Screenshot()
-  {
-    std::string error;
-    vsthost::Surface shot = vsthost::CaptureWindow(XDisplay(), mEditor->window().id(), error);
-    EXPECT_TRUE(shot) << error;
-    return shot;
-  }
   // A press of the left button at a point of the editor, moves by (dx, dy) in steps, and the release.
-  void DragFrom(int x, int y, int dx, int dy)
-  {
-    skelvane_test::MovePointer(XDisplay(), x, y);
-    Run(30);
-    skelvane_test::FakeButton(XDisplay(), 1, true);
-    Run(30);
-    for (int step = 1; step <= 4; ++step)
-    {
-      skelvane_test::MovePointer(XDisplay(), x + dx * step / 4, y + dy * step / 4);
-      Run(30);
-    }
-    skelvane_test::FakeButton(XDisplay(), 1, false);
-    Run(100);
-  }
-
-  TempDataHome mHome;
-  int mErrorsBefore = 0;
-  std::unique_ptr<vsthost::Module> mModule;
-  std::unique_ptr<vsthost::Plugin> mPlugin;
-  std::unique_ptr<vsthost::EditorSession> mEditor;
+  void DragFrom(int x, int y, int dx, int dy) { Drag(x, y, dx, dy, 100); }
 };
 
 TEST_F(EditorView, EmbedsOneChildWindowOfTheEditorsSize)
@@ -151,9 +82,8 @@ TEST_F(EditorView, EmbedsOneChildWindowOfTheEditorsSize)
 
 TEST_F(EditorView, ScreenshotMatchesTheOffScreenDrawing)
 {
-  vsthost::Surface shot = Screenshot();
+  vsthost::Surface shot = Screenshot("editor-720x508.png");
   ASSERT_TRUE(shot);
-  KeepScreenshot(shot.get(), "editor-720x508.png");
   vsthost::Surface reference = OffScreenDrawing(720, 508);
   EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), 720, 508), 0);
   EXPECT_EQ(vsthost::PixelAt(shot.get(), 5, 300), 0x0A0A0Au);   // the background
@@ -202,9 +132,8 @@ TEST_F(EditorView, ThePresetBarStepsToAUserPresetAndTheHostGetsItsValues)
   }
   skelvane_test::MovePointer(XDisplay(), 360, 300); // off the bar
   Run(200);
-  vsthost::Surface shot = Screenshot();
+  vsthost::Surface shot = Screenshot("editor-preset-alpha.png");
   ASSERT_TRUE(shot);
-  KeepScreenshot(shot.get(), "editor-preset-alpha.png");
   EXPECT_EQ(vsthost::PixelAt(shot.get(), 278, 16), 0x111111u); // the bar's background
 }
 
@@ -216,9 +145,8 @@ TEST_F(EditorView, HostResizePassesThePolicyAndRedraws)
   Run(100);
   EXPECT_EQ(Size().getWidth(), 1000);
   EXPECT_EQ(Size().getHeight(), 706);
-  vsthost::Surface shot = Screenshot();
+  vsthost::Surface shot = Screenshot("editor-1000x706.png");
   ASSERT_TRUE(shot);
-  KeepScreenshot(shot.get(), "editor-1000x706.png");
   vsthost::Surface reference = OffScreenDrawing(1000, 706);
   EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), 1000, 706), 0);
 }
@@ -292,7 +220,7 @@ TEST_F(EditorView, OpeningAndClosingFiftyTimesLeavesNothingBehind)
   {
     if (!mEditor)
     {
-      ASSERT_NO_FATAL_FAILURE(Open());
+      ASSERT_NO_FATAL_FAILURE(OpenEditor());
     }
     vsthost::RunLoop& loop = mEditor->runLoop();
     EXPECT_EQ(loop.eventHandlerCount(), 1u);
@@ -319,7 +247,7 @@ TEST_F(EditorView, RefusesAParentThatDoesNotExist)
   EXPECT_EQ(view->isPlatformTypeSupported("HWND"), kResultFalse);
   EXPECT_EQ(view->removed(), kResultFalse);
   view->release();
-  ASSERT_NO_FATAL_FAILURE(Open()); // and the editor opens again afterwards
+  ASSERT_NO_FATAL_FAILURE(OpenEditor()); // and the editor opens again afterwards
   EXPECT_EQ(mEditor->window().children().size(), 1u);
 }
 // A host that sizes its window at once from inside resizeView, at most `maxWidth` wide, and tells the
@@ -373,9 +301,8 @@ TEST_F(EditorView, AHostThatAnswersFromInsideResizeViewGetsItsSizeApplied)
   XWindowAttributes a{};
   XGetWindowAttributes(XDisplay(), Child(), &a);
   EXPECT_EQ(a.width, width);
-  vsthost::Surface shot = Screenshot();
+  vsthost::Surface shot = Screenshot("editor-narrow-host.png");
   ASSERT_TRUE(shot);
-  KeepScreenshot(shot.get(), "editor-narrow-host.png");
   // The editor is drawn at the scale of the host's width: the grip (706, 494, 718, 506) x 800 / 720.
   EXPECT_NE(vsthost::PixelAt(shot.get(), 795, 560), 0x0A0A0Au) << "the grip in the corner of the host's size";
   EXPECT_EQ(vsthost::PixelAt(shot.get(), 780, 545), 0x0A0A0Au);
@@ -400,15 +327,14 @@ TEST_F(EditorView, ARestoredSizeSurvivesSavingWithTheEditorOpen)
       mPlugin = vsthost::Plugin::Create(*mModule, nullptr, error);
       ASSERT_TRUE(mPlugin) << error;
       ASSERT_EQ(mPlugin->loadComponentState(state.data(), state.size()), kResultOk);
-      ASSERT_NO_FATAL_FAILURE(Open());
+      ASSERT_NO_FATAL_FAILURE(OpenEditor());
       EXPECT_EQ(Size().getWidth(), wantWidth) << width << " x " << height << ", cycle " << cycle;
       EXPECT_EQ(Size().getHeight(), wantHeight) << width << " x " << height << ", cycle " << cycle;
       if (cycle == 2)
       {
         Run(50);
-        vsthost::Surface shot = Screenshot();
+        vsthost::Surface shot = Screenshot(("editor-restored-" + std::to_string(width) + "x" + std::to_string(height) + ".png").c_str());
         ASSERT_TRUE(shot);
-        KeepScreenshot(shot.get(), ("editor-restored-" + std::to_string(width) + "x" + std::to_string(height) + ".png").c_str());
         // The background left of the card, at design (6, 250), and the card itself at (20, 445).
         EXPECT_EQ(vsthost::PixelAt(shot.get(), 6 * wantWidth / 720, 250 * wantHeight / 508), 0x0A0A0Au) << "drawn";
         EXPECT_EQ(vsthost::PixelAt(shot.get(), 20 * wantWidth / 720, 445 * wantHeight / 508), 0x141414u);
@@ -432,11 +358,11 @@ TEST_F(EditorView, AStateRestoredAfterClosingTheEditorGivesItsSize)
   mEditor.reset();
   const int32_t fields[] = {0x53565331, 2, 0, 900, 635, 0, 0, 0, 0, 0, 0};
   ASSERT_EQ(mPlugin->loadComponentState(fields, sizeof(fields)), kResultOk);
-  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(OpenEditor());
   EXPECT_EQ(Size().getWidth(), 900);
   EXPECT_EQ(Size().getHeight(), 635);
   mEditor.reset();
-  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(OpenEditor());
   EXPECT_EQ(Size().getWidth(), 900) << "reopened without a restore: as it was closed";
   EXPECT_EQ(Size().getHeight(), 635);
 }

@@ -11,18 +11,15 @@
 #include <string>
 #include <thread>
 
-#include "../plugin/TempDataHome.h"
 #include "JsonValue.h"
 #include "ScopedEnv.h"
 #include "TestServer.h"
 #include "UnixTime.h"
 #include "UpdateCheck.h"
 #include "UpdateWorker.h"
-#include "vsthost/EditorSession.h"
-#include "vsthost/Plugin.h"
 
 // Last: Xlib's macros would break the headers above.
-#include "XTestSupport.h"
+#include "EditorWindowSupport.h"
 
 namespace
 {
@@ -69,42 +66,21 @@ private:
   std::string mOldPath;
 };
 
-class UpdatePillWindow : public testing::Test
+class UpdatePillWindow : public skelvane_test::BundleWindowTest
 {
 protected:
   void SetUp() override
   {
-    if (!std::getenv("DISPLAY"))
-      GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+    SKIP_WITHOUT_DISPLAY();
     fs::remove(MakerFolder() / "updates-off"); // checks on
     PrepareDataHome();
-    mErrorsBefore = vsthost::XErrorCount();
-    std::string error;
-    mModule = vsthost::Module::Open(SKELVANE_BUNDLE, error);
-    ASSERT_TRUE(mModule) << error;
-    mPlugin = vsthost::Plugin::Create(*mModule, nullptr, error);
-    ASSERT_TRUE(mPlugin) << error;
-    mEditor = vsthost::EditorSession::Open(mPlugin->controller(), error);
-    ASSERT_TRUE(mEditor) << error;
-    skelvane_test::MoveToOrigin(XDisplay(), mEditor->window().id());
-    Run(100);
-  }
-  void TearDown() override
-  {
-    mEditor.reset();
-    mPlugin.reset();
-    mModule.reset();
-    EXPECT_EQ(vsthost::XErrorCount(), mErrorsBefore);
+    ASSERT_NO_FATAL_FAILURE(OpenBundle());
   }
   virtual void PrepareDataHome() {}
   fs::path MakerFolder() const { return hollowmere::MakerDataFolder(mHome.Path().string()); }
-  void Run(int ms) { mEditor->runLoop().runFor(ms); }
-  Display* XDisplay() const { return mEditor->window().display(); }
   unsigned PixelNow(int x, int y)
   {
-    std::string error;
-    vsthost::Surface shot = vsthost::CaptureWindow(XDisplay(), mEditor->window().id(), error);
-    EXPECT_TRUE(shot) << error;
+    vsthost::Surface shot = Screenshot();
     return shot ? vsthost::PixelAt(shot.get(), x, y) : 0u;
   }
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit)
@@ -114,25 +90,12 @@ protected:
       Run(50);
     return done();
   }
-  void Click(unsigned button)
-  {
-    skelvane_test::MovePointer(XDisplay(), kPillX, kPillY);
-    Run(30);
-    skelvane_test::FakeButton(XDisplay(), button, true);
-    Run(30);
-    skelvane_test::FakeButton(XDisplay(), button, false);
-    Run(50);
-  }
+  void Click(unsigned button) { BundleWindowTest::Click(kPillX, kPillY, button, {30, 30, 50}); }
 
-  TempDataHome mHome;
   TestServer mServer{[](const std::string&) { return Reply{Response(200, kFeed)}; }};
   ScopedEnv mFeedUrl{hollowmere::updates::kFeedUrlVariable, mServer.Url("/updates.json")};
   ScopedEnv mFirstRun{hollowmere::updates::kFirstRunDelayVariable, "1500"};
   FakeOpener mOpener;
-  int mErrorsBefore = 0;
-  std::unique_ptr<vsthost::Module> mModule;
-  std::unique_ptr<vsthost::Plugin> mPlugin;
-  std::unique_ptr<vsthost::EditorSession> mEditor;
 };
 
 TEST_F(UpdatePillWindow, AppearsAfterTheFirstCheckAndAPressOpensThePage)
@@ -145,12 +108,7 @@ TEST_F(UpdatePillWindow, AppearsAfterTheFirstCheckAndAPressOpensThePage)
   ASSERT_TRUE(RunUntil([this] { return PixelNow(kPillX, kPillY) == kPillFill; }, 5s))
       << "the pill did not appear after the first check";
   EXPECT_EQ(mServer.Requests().size(), 1u);
-  if (const char* dir = std::getenv("SKELVANE_SCREENSHOT_DIR"))
-  {
-    std::string error;
-    vsthost::Surface shot = vsthost::CaptureWindow(XDisplay(), mEditor->window().id(), error);
-    vsthost::SavePng(shot.get(), (fs::path(dir) / "editor-update-pill.png").string(), error);
-  }
+  Screenshot("editor-update-pill.png");
 
   // The wheel over the pill is no press.
   for (unsigned wheel : {4u, 5u})

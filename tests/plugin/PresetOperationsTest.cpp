@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "FactoryPresets.h"
+#include "LiveVocalsValues.h"
 #include "OverlayTestSupport.h"
 #include "PresetLibrary.h"
 #include "TestSupport.h"
@@ -115,30 +116,6 @@ protected:
   RecordingHandler mHandler;
 };
 
-// The factory preset's values (plain units, in parameter order).
-const std::vector<double> kLiveVocals = {0,
-                                         2.787133690615592,
-                                         1,
-                                         5.038072334117695,
-                                         5.913906021623529,
-                                         0,
-                                         3.5446535837235746,
-                                         0,
-                                         0,
-                                         0,
-                                         0,
-                                         1,
-                                         0,
-                                         1,
-                                         5.291575532036199,
-                                         3.3142356611968604,
-                                         5,
-                                         0,
-                                         0,
-                                         1,
-                                         100,
-                                         0};
-
 TEST_F(PresetTest, FactoryPresetSetsItsValuesButKeepsThemeAndWindow)
 {
   mPlugin->SelectTheme(2);
@@ -149,7 +126,7 @@ TEST_F(PresetTest, FactoryPresetSetsItsValuesButKeepsThemeAndWindow)
   mPlugin->LoadFactoryPreset("Live vocals");
   EXPECT_EQ(Box(), "");
   for (int i = 0; i < kNumParams; ++i) // as the host has them: through their normalised values
-    EXPECT_NEAR(Param(i), kLiveVocals[static_cast<size_t>(i)], 1e-12) << i;
+    EXPECT_NEAR(Param(i), kLiveVocalsValues[static_cast<size_t>(i)], 1e-12) << i;
   EXPECT_EQ(mPlugin->CurrentPresetName(), "Live vocals");
   EXPECT_TRUE(mPlugin->CurrentPresetIsFactory());
   EXPECT_FALSE(mPlugin->IsPresetModified());
@@ -162,7 +139,7 @@ TEST_F(PresetTest, FactoryPresetSetsItsValuesButKeepsThemeAndWindow)
   EXPECT_EQ(mHandler.calls.back(), "end 21");
   for (int i = 0; i < kNumParams; ++i)
     EXPECT_DOUBLE_EQ(mHandler.performed[static_cast<Steinberg::Vst::ParamID>(i)],
-                     mPlugin->GetParam(i)->ToNormalized(kLiveVocals[static_cast<size_t>(i)]))
+                     mPlugin->GetParam(i)->ToNormalized(kLiveVocalsValues[static_cast<size_t>(i)]))
         << i;
   mHandler.calls.clear();
   mPlugin->LoadFactoryPreset("Live Vocals"); // names are compared byte for byte

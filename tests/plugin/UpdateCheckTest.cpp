@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DataFolders.h"
+#include "FreshUpdateCache.h"
 #include "ScopedEnv.h"
 #include "TestSupport.h"
 #include "UnixTime.h"
@@ -22,13 +23,8 @@ TEST(PluginUpdateCheck, PublishesTheSharedCacheAtOnceAndStopsPromptly)
 {
   TempDataHome home;
   ScopedEnv feed("HOLLOWMERE_UPDATES_URL", std::nullopt);
-  const auto maker = hollowmere::MakerDataFolder(home.Path().string());
-  std::filesystem::remove(maker / "updates-off");
   // Checked just now by another plug-in: not due, so nothing is asked of the network.
-  std::ofstream(maker / "updates.json")
-      << R"({"version":1,"checked_at":)" << hollowmere::NowUnixSeconds()
-      << R"(,"feed":"{\"skelvane\":{\"version\":\"0.13.0\",\"page\":\"/skelvane\"}}"})"
-      << "\n";
+  WriteFreshUpdateCache(hollowmere::MakerDataFolder(home.Path().string()));
 
   Instance plugin = MakeInstance();
   const auto* check = plugin->GetUpdateCheck();

@@ -8,6 +8,7 @@
 
 #include "Base64.h"
 #include "FactoryPresets.h"
+#include "LiveVocalsValues.h"
 #include "TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -246,29 +247,7 @@ Bytes FactoryState()
   put("Live vocals", 11);
   putInt(0);
   putInt(22);
-  const double values[22] = {0,
-                             2.787133690615592,
-                             1,
-                             5.038072334117695,
-                             5.913906021623529,
-                             0,
-                             3.5446535837235746,
-                             0,
-                             0,
-                             0,
-                             0,
-                             1,
-                             0,
-                             1,
-                             5.291575532036199,
-                             3.3142356611968604,
-                             5,
-                             0,
-                             0,
-                             1,
-                             100,
-                             0};
-  for (double v : values)
+  for (double v : kLiveVocalsValues)
     put(&v, 8);
   putInt(0);
   return bytes;
