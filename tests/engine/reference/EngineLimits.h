@@ -1,11 +1,10 @@
 #pragma once
-// Capacities shared by every engine record. Filter banks and per-channel stage state hold
-// kMaxChannels channels; the engine itself processes at most kEngineChannels channels in
-// sub-blocks of at most kSubBlock frames, so all of its buffers live inside its records.
+// The reference engine reads the same calibration and primitives as the engine: shared, not copied.
+#include "../../../engine/EngineLimits.h"
 
 namespace skelvane_reference
 {
-inline constexpr int kMaxChannels = 8;
-inline constexpr int kEngineChannels = 2;
-inline constexpr int kSubBlock = 64;
+using skelvane::kMaxChannels;
+using skelvane::kEngineChannels;
+using skelvane::kSubBlock;
 } // namespace skelvane_reference
