@@ -6,24 +6,6 @@
 
 namespace skelvane_reference
 {
-void Hm3aHarmonics::Prepare(double fs)
-{
-  mLowpassCoef = OnePoleCoef(mConfig.mLowpassHz, fs);
-  mHighpassCoef = OnePoleCoef(mConfig.mHighpassHz, fs);
-  mInputLowpassCoef = OnePoleCoef(mConfig.mInputLowpassHz, fs);
-  mDcCoef = OnePoleCoef(kDcBlockerHz, fs);
-  mPeakEnabled = mConfig.mPeakGainDb != 0.;
-  mPeak.SetPeaking(fs, mConfig.mPeakHz, mConfig.mPeakQ, mConfig.mPeakGainDb);
-}
-
-void Hm3aHarmonics::Reset()
-{
-  for (ChannelState* s :
-       {&mLowpassState, &mInputLowpassState, &mHighpassPrevIn, &mHighpassState, &mDcPrevIn, &mDcState})
-    s->fill(0.);
-  mPeak.Reset();
-}
-
 void Hm3aModel::Prepare(double sampleRate)
 {
   mSidechainShelf.SetHighShelf(sampleRate, mProfile.mSidechainShelfHz, mProfile.mSidechainShelfQ,
