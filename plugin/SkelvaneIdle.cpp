@@ -96,7 +96,7 @@ bool MoveGainReductionMeter(GainReductionMeterControl& meter, float peakDb,
     return false;
   meter.mShownDb = shown;
   meter.mHeldDb = held;
-  meter.SetDirty(false);
+  meter.SetValuesDirty(); // redraws only what of it changed on screen
   return true;
 }
 

@@ -290,9 +290,9 @@ private:
   void CreateSurface();
   void KeepPointerAcrossScales(float oldScale);
   void DrawRects(const std::vector<IRECT>& rects);
-  void DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas);
-  // The last opaque panel that covers all the areas; NControls() when there is none.
-  size_t FirstVisibleControl(const std::vector<IRECT>& areas) const;
+  void DrawRegion(cairo_t* cr, const IRECT& area);
+  // The last visible opaque control that covers the area; NControls() when there is none.
+  size_t FirstVisibleControl(const IRECT& area) const;
   std::vector<int> BeginParamEdits(IControl* control);
   void EndParamEdits(const std::vector<int>& params);
   bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);
@@ -333,6 +333,7 @@ private:
   cairo_t* mCtx = nullptr; // the drawing context while Draw runs
   int mControlsDrawn = 0;
   std::vector<IRECT> mDirtyRects; // of the last IsDirty
+  std::vector<IRECT> mScratchRects, mScratchParts; // IsDirty's, kept between frames
   std::vector<IRECT> mChangedPixels; // of the last DrawFrame
   bool mAllDirty = true;
 
