@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cctype>
 #include <cmath>
@@ -19,6 +20,8 @@ namespace igraphics
 {
 namespace
 {
+std::atomic<uint64_t> sNextControlsSerial{1};
+
 float ClampScale(float scale, float lo, float hi, float fallback)
 {
   return std::isfinite(scale) ? std::clamp(scale, lo, hi) : fallback;
@@ -51,6 +54,7 @@ IGraphics::IGraphics(IEditorDelegate& dlg, int width, int height, int fps, float
     mUIThread(std::this_thread::get_id()), mFonts(std::make_unique<FontCache>())
 {
   mDrawScale = ClampScale(drawScale, kMinDrawScale, kMaxDrawScale, 1.f);
+  mControlsSerial = sNextControlsSerial++;
   CreateSurface();
 }
 
@@ -133,6 +137,7 @@ IControl* IGraphics::AttachControl(IControl* control, int ctrlTag, const char* g
     return nullptr;
   control->SetAttachment(this, ctrlTag, group);
   mControls.emplace_back(control);
+  mControlsSerial = sNextControlsSerial++;
   for (int i = 0; i < control->NVals(); ++i)
     if (const IParam* param = control->GetParam(i))
       control->SetValue(param->GetNormalized(), i);
@@ -191,6 +196,7 @@ void IGraphics::RemoveAllControls()
   for (auto& c : mControls)
     mRemovedControls.push_back(std::move(c));
   mControls.clear();
+  mControlsSerial = sNextControlsSerial++;
   if (mEventDepth == 0)
     mRemovedControls.clear();
   SetMouseCursor(ECursor::ARROW); // a removed control cannot give back a cursor it set

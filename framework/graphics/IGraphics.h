@@ -89,6 +89,9 @@ public:
   // A solid background below every control (an IPanelControl over the whole design space).
   void AttachPanelBackground(const IPattern& pattern);
   int NControls() const { return static_cast<int>(mControls.size()); }
+  // Changes whenever a control is attached or removed, and no two editors of the process share a value:
+  // a control found earlier is still there while the serial stays the same.
+  uint64_t GetControlsSerial() const { return mControlsSerial; }
   IControl* GetControl(int index) const;
   // The first control attached with the tag; nullptr when none.
   IControl* GetControlWithTag(int ctrlTag) const;
@@ -323,6 +326,7 @@ private:
   std::vector<std::unique_ptr<IControl>> mControls;
   std::vector<std::unique_ptr<IControl>> mRemovedControls; // deleted when the current event ends
   int mEventDepth = 0;
+  uint64_t mControlsSerial = 0;
   unsigned mGeneration = 0; // counts RemoveAllControls, so events notice their control went away
   IControl* mMouseOverControl = nullptr;
   IPanelControl* mBackground = nullptr; // from AttachPanelBackground
