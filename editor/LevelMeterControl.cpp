@@ -53,8 +53,11 @@ void LevelMeterControl::SetDirty(bool triggerAction, int valIdx)
 
 IRECT LevelMeterControl::ReadoutRow() const
 {
-  // It holds the peak marker's top half at the bar's top as well.
-  return IRECT(mRECT.L, mRECT.T, mRECT.R, mTrackBounds.front().T);
+  // The readout's box, which a long readout fills beyond the control's sides; it holds the peak marker's
+  // top half at the bar's top as well.
+  const IRECT& bar = mTrackBounds.front();
+  return IRECT(std::min(mRECT.L, bar.MW() - kReadoutHalfWidth), mRECT.T,
+               std::max(mRECT.R, bar.MW() + kReadoutHalfWidth), bar.T);
 }
 
 IRECT LevelMeterControl::MarkerRect(float scale) const
@@ -92,11 +95,11 @@ void LevelMeterControl::GetDirtyRects(std::vector<IRECT>& rects)
     return;
   }
   Appearance now = CurrentAppearance(GetUI()->GetTotalScale());
+  const IRECT& bar = mTrackBounds.front();
   if (mWhollyDirty || !mDrawn)
-    rects.push_back(mRECT);
+    rects.push_back(mRECT.Union(ReadoutRow()));
   else
   {
-    const IRECT& bar = mTrackBounds.front();
     const bool markerMoved = now.marker != mDrawn->marker || now.clip != mDrawn->clip;
     const bool markerInRow = (!now.marker.HasNoArea() && now.marker.T < bar.T) ||
                              (!mDrawn->marker.HasNoArea() && mDrawn->marker.T < bar.T);

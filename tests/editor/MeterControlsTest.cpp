@@ -642,22 +642,25 @@ TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyWhatTheyChangeOnScreen)
     {
       const IRECT& r = meter->GetRECT();
       const IRECT bar = meter->GetTrackBounds(0);
-      if (c.readout)
-        expected.push_back(IRECT(r.L, r.T, r.R, bar.T).GetScaled(scale));
+      if (c.readout) // the readout's box: 80 wide over the bar, beyond the control's sides
+        expected.push_back(IRECT(bar.MW() - 40, r.T, bar.MW() + 40, bar.T).GetScaled(scale));
       if (c.bar)
         expected.push_back(IRECT(bar.L, bar.T, bar.R, r.B).GetScaled(scale));
     }
     EXPECT_EQ(m.c.G().DrawFrame(), !expected.empty());
     EXPECT_EQ(m.c.G().GetChangedPixelRects(), expected);
     reference.c.Draw();
-    EXPECT_TRUE(SameRegions(m.c.G(), reference.c.G(), {kInBounds, kOutBounds}));
+    // Also beside the meters, where a long readout reaches.
+    EXPECT_TRUE(SameRegions(m.c.G(), reference.c.G(), {kInBounds.GetPadded(20), kOutBounds.GetPadded(20)}));
   }
   EXPECT_FALSE(m.c.G().DrawFrame()) << "nothing new: nothing drawn";
 
   m.in->SetDirty(false);
   m.FeedIn(Spiky(0.3));
   ASSERT_TRUE(m.c.G().DrawFrame());
-  EXPECT_EQ(m.c.G().GetChangedPixelRects(), std::vector<IRECT>{kInBounds.GetScaled(scale)});
+  const IRECT bar = m.in->GetTrackBounds(0);
+  EXPECT_EQ(m.c.G().GetChangedPixelRects(),
+            std::vector<IRECT>{kInBounds.Union(IRECT(bar.MW() - 40, kInBounds.T, bar.MW() + 40, bar.T)).GetScaled(scale)});
   m.FeedIn(Spiky(0.9));
   ASSERT_TRUE(m.c.G().DrawFrame());
   EXPECT_EQ(m.c.G().GetChangedPixelRects().size(), 2u) << "the next reading is partial again";
