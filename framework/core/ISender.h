@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -103,21 +105,47 @@ private:
     return static_cast<float>(1. - std::exp(-windowSeconds / (timeMs * 0.001)));
   }
 
+  // A sample's contribution: its magnitude, capped at the largest float; 0 when it is not finite
+  // (an infinity would turn the ballistics into NaN for good).
+  static double Magnitude(double x)
+  {
+    const double a = std::fabs(x);
+    return a <= std::numeric_limits<double>::max() ? std::min(a, kMaxMagnitude) : 0.;
+  }
+
+  // Two samples at a time as the lanes of one vector, each lane computing what Magnitude computes. The
+  // peak is the largest magnitude as a double, rounded to float once at the end (rounding keeps the
+  // order, so this is the largest of the rounded magnitudes); the sum adds the samples' terms in their
+  // order, so the window's sum is what a plain loop gives. In locals: the samples might otherwise
+  // alias the channel's fields.
   void Accumulate(Channel& ch, const double* x, int n) const
   {
-    // In locals: the samples might otherwise alias the channel's fields, which would then go through
-    // memory on every sample.
-    float windowPeak = ch.windowPeak;
+    using Pair = double __attribute__((vector_size(16)));
+    using PairBits = decltype(Pair{} < Pair{});
     double windowSum = ch.windowSum;
-    for (int i = 0; i < n; ++i)
+    Pair peaks = Pair{} + static_cast<double>(ch.windowPeak);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
     {
-      // Magnitudes beyond the float range count as the largest float: an infinity would turn the
-      // ballistics into NaN for good.
-      const double v = std::isfinite(x[i]) ? std::min(std::fabs(x[i]), kMaxMagnitude) : 0.;
-      windowPeak = std::max(windowPeak, static_cast<float>(v));
+      Pair v;
+      std::memcpy(&v, x + i, sizeof v);
+      v = __builtin_bit_cast(Pair, __builtin_bit_cast(PairBits, v) & INT64_MAX);
+      const PairBits finite = v <= std::numeric_limits<double>::max();
+      v = v < kMaxMagnitude ? v : kMaxMagnitude;
+      v = __builtin_bit_cast(Pair, __builtin_bit_cast(PairBits, v) & finite);
+      peaks = peaks < v ? v : peaks;
+      const Pair terms = mRMS ? v * v : v;
+      windowSum += terms[0];
+      windowSum += terms[1];
+    }
+    double peak = std::max(peaks[0], peaks[1]);
+    for (; i < n; ++i)
+    {
+      const double v = Magnitude(x[i]);
+      peak = std::max(peak, v);
       windowSum += mRMS ? v * v : v;
     }
-    ch.windowPeak = windowPeak;
+    ch.windowPeak = static_cast<float>(peak);
     ch.windowSum = windowSum;
   }
 
