@@ -133,6 +133,10 @@ void CompressorEngine::Reset()
 
 void CompressorEngine::ApplySettings(const EngineSettings& s)
 {
+  // The same settings again change nothing: every step below would give what it gave the last time
+  // (the order swap and the re-activation only act on a change, and the snap is not pending).
+  if (!mSnap && s == mLastSettings)
+    return;
   const EngineSettings* previous = mSnap ? nullptr : &mLastSettings;
   mChainA.ApplySettings(s, previous, mRampStep);
   mChainB.ApplySettings(s, previous, mRampStep);

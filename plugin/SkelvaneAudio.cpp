@@ -1,6 +1,9 @@
 // The audio road: reset, block processing, the engine settings snapshot and the meter feed.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "ScopedFlushDenormals.h"
 #include "Skelvane.h"
@@ -28,21 +31,10 @@ bool IsIndexOne(double v)
   return std::isfinite(v) && std::trunc(v) == 1.;
 }
 
-void RaisePeak(std::atomic<float>& peak, double valueDb)
+// The 22 plain parameter values in index order, converted as the engine takes them.
+EngineSettings ToEngineSettings(const std::array<double, kNumParams>& values)
 {
-  const float v = static_cast<float>(valueDb);
-  float held = peak.load(std::memory_order_relaxed);
-  while (v > held && !peak.compare_exchange_weak(held, v, std::memory_order_relaxed))
-  {
-  }
-}
-} // namespace
-
-EngineSettings Skelvane::MakeEngineSettings() const
-{
-  double v[kNumParams];
-  for (int i = 0; i < kNumParams; ++i)
-    v[i] = mParams[static_cast<size_t>(i)]->Value();
+  const double* v = values.data();
   EngineSettings s;
   s.inputDb = v[kInput];
   s.driveDb = v[kDrive];
@@ -67,6 +59,40 @@ EngineSettings Skelvane::MakeEngineSettings() const
   s.warmth = On(v[kHmDsWarmth]);
   s.mix = v[kMix] / 100.;
   return s;
+}
+
+void RaisePeak(std::atomic<float>& peak, double valueDb)
+{
+  const float v = static_cast<float>(valueDb);
+  float held = peak.load(std::memory_order_relaxed);
+  while (v > held && !peak.compare_exchange_weak(held, v, std::memory_order_relaxed))
+  {
+  }
+}
+} // namespace
+
+EngineSettings Skelvane::MakeEngineSettings() const
+{
+  std::array<double, kNumParams> v;
+  for (int i = 0; i < kNumParams; ++i)
+    v[static_cast<size_t>(i)] = mParams[static_cast<size_t>(i)]->Value();
+  return ToEngineSettings(v);
+}
+
+const EngineSettings& Skelvane::BlockSettings()
+{
+  bool changed = !mBlockSettingsValid;
+  for (int i = 0; i < kNumParams; ++i)
+  {
+    const double v = mParams[static_cast<size_t>(i)]->Value();
+    double& held = mBlockValues[static_cast<size_t>(i)];
+    changed |= std::bit_cast<std::uint64_t>(v) != std::bit_cast<std::uint64_t>(held);
+    held = v;
+  }
+  if (changed)
+    mBlockSettings = ToEngineSettings(mBlockValues);
+  mBlockSettingsValid = true;
+  return mBlockSettings;
 }
 
 void Skelvane::OnReset()
@@ -116,7 +142,7 @@ void Skelvane::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int
   const int nOut = NOutChansConnected();
   const int n = std::min(nIn, nOut);
   mOutputGuard.Capture(inputs, nIn, nFrames);
-  const EngineSettings settings = MakeEngineSettings();
+  const EngineSettings& settings = BlockSettings();
   mEngine->ApplySettings(settings);
   FeedMeter(mInputMeterSender, inputs, nIn, nFrames, kCtrlTagInputMeter,
             settings.active ? std::pow(10., settings.inputDb / 20.) : 1.);
