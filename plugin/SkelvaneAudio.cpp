@@ -114,22 +114,19 @@ void Skelvane::FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channe
   double* block = channels[0];
   if (!(nChans == 1 && gain == 1.) && mMeterScratch.size() >= static_cast<size_t>(nFrames))
   {
-    double* scratch = mMeterScratch.data();
-    if (nChans == 2) // the usual case, written out so that the compiler may take several frames at once
+    if (nChans == 2) // the usual case: the sender takes the mean as it goes
     {
-      const double* left = channels[0];
-      const double* right = channels[1];
-      for (int i = 0; i < nFrames; ++i)
-        scratch[i] = (left[i] + right[i]) * gain / 2;
+      sender.ProcessBlockOfMean(channels[0], channels[1], gain, nFrames, ctrlTag);
+      return;
     }
-    else
-      for (int i = 0; i < nFrames; ++i)
-      {
-        double sum = 0.;
-        for (int c = 0; c < nChans; ++c)
-          sum += channels[c][i];
-        scratch[i] = sum * gain / nChans;
-      }
+    double* scratch = mMeterScratch.data();
+    for (int i = 0; i < nFrames; ++i)
+    {
+      double sum = 0.;
+      for (int c = 0; c < nChans; ++c)
+        sum += channels[c][i];
+      scratch[i] = sum * gain / nChans;
+    }
     block = scratch;
   }
   sender.ProcessBlock(&block, nFrames, ctrlTag, 1, 0);

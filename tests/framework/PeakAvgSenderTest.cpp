@@ -144,21 +144,31 @@ std::vector<double> EdgeSignal()
   return x;
 }
 
-// Readings of the edge signal fed in blocks of the given size (1: every sample on its own).
-std::vector<std::pair<float, float>> ReadingsInBlocks(bool rms, int block)
+// Readings of a signal of frames samples fed in blocks of the given size (1: every sample on its own);
+// feed(sender, start, count) hands one block to the sender.
+template <class FeedBlock>
+std::vector<std::pair<float, float>> ReadingsInBlocks(bool rms, size_t frames, int block, FeedBlock feed)
 {
   Sender sender(-90., rms, 5.f, 1.f, 100.f, 0.f);
   sender.Reset(kRate);
-  std::vector<double> x = EdgeSignal();
   std::vector<std::pair<float, float>> readings;
-  for (size_t start = 0; start < x.size(); start += static_cast<size_t>(block))
+  for (size_t start = 0; start < frames; start += static_cast<size_t>(block))
   {
-    double* channels[] = {x.data() + start};
-    sender.ProcessBlock(channels, static_cast<int>(std::min<size_t>(block, x.size() - start)), 1, 1, 0);
+    feed(sender, start, static_cast<int>(std::min<size_t>(block, frames - start)));
     for (const auto& d : Drain(sender))
       readings.push_back(d.vals[0]);
   }
   return readings;
+}
+
+std::vector<std::pair<float, float>> ReadingsInBlocks(bool rms, std::vector<double> x, int block)
+{
+  return ReadingsInBlocks(rms, x.size(), block,
+                          [&](Sender& sender, size_t start, int n)
+                          {
+                            double* channels[] = {x.data() + start};
+                            sender.ProcessBlock(channels, n, 1, 1, 0);
+                          });
 }
 } // namespace
 
@@ -167,11 +177,34 @@ TEST(PeakAvgSender, ReadingsDoNotDependOnTheBlockSize)
 {
   for (const bool rms : {true, false})
   {
-    const auto single = ReadingsInBlocks(rms, 1);
+    const auto single = ReadingsInBlocks(rms, EdgeSignal(), 1);
     ASSERT_EQ(single.size(), 30u);
     for (int block : {2, 3, 37, 64, 240, 512})
-      EXPECT_EQ(ReadingsInBlocks(rms, block), single) << "rms " << rms << ", blocks of " << block;
+      EXPECT_EQ(ReadingsInBlocks(rms, EdgeSignal(), block), single) << "rms " << rms << ", blocks of " << block;
   }
+}
+
+// The mean of two channels taken as the sender goes reads as the mean computed first, sample by sample.
+TEST(PeakAvgSender, MeanOfTwoChannelsReadsAsTheMeanFedOnItsOwn)
+{
+  std::vector<double> a = EdgeSignal();
+  std::vector<double> b(a.rbegin(), a.rend());
+  for (double& v : b)
+    v *= -0.7;
+  for (const double gain : {1., 0.5, 2.2387211385683394, 1e-3})
+    for (const bool rms : {true, false})
+    {
+      std::vector<double> mean(a.size());
+      for (size_t i = 0; i < a.size(); ++i)
+        mean[i] = (a[i] + b[i]) * gain / 2;
+      const auto expected = ReadingsInBlocks(rms, mean, 1);
+      for (int block : {1, 2, 37, 64, 512})
+        EXPECT_EQ(ReadingsInBlocks(rms, a.size(), block,
+                                   [&](Sender& sender, size_t start, int n)
+                                   { sender.ProcessBlockOfMean(a.data() + start, b.data() + start, gain, n, 1); }),
+                  expected)
+            << "gain " << gain << ", rms " << rms << ", blocks of " << block;
+    }
 }
 
 TEST(PeakAvgSender, WithoutAnEditorTransmitDrainsTheQueue)
