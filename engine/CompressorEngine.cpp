@@ -270,7 +270,8 @@ const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, doubl
       values[i] = smoother.Advance(coef);
     holdsSettled = false;
   }
-  else if (!holdsSettled || std::bit_cast<std::uint64_t>(settledValue) != std::bit_cast<std::uint64_t>(smoother.mValue))
+  else if (!holdsSettled ||
+           std::bit_cast<std::uint64_t>(settledValue) != std::bit_cast<std::uint64_t>(smoother.mValue))
   {
     values.fill(smoother.mValue);
     holdsSettled = true;
@@ -298,7 +299,8 @@ void CompressorEngine::ReadInput(const double* const* inputs, const double* cons
   for (int c = 0; c < n; ++c)
   {
     const double* in = inputs[c] + start;
-    ForEachFrame(frames, [&](int i, auto lanes)
+    ForEachFrame(frames,
+                 [&](int i, auto lanes)
                  {
                    constexpr int N = decltype(lanes)::value;
                    const Lanes2 x = LoadFrames<N>(in, i);
@@ -368,7 +370,8 @@ bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* 
     const double* d = dry[c];
     const double* wet = mWork[c].data();
     double* out = outputs[c] + start;
-    ForEachFrame(frames, [&](int i, auto lanes)
+    ForEachFrame(frames,
+                 [&](int i, auto lanes)
                  {
                    constexpr int N = decltype(lanes)::value;
                    const Lanes2 x = LoadFrames<N>(d, i);

@@ -72,8 +72,9 @@ public:
            for (int c = 0; c < nChans; ++c)
            {
              const double* x = inputs[chanOffset + c] + start;
-             Accumulate(mChannels[static_cast<size_t>(c)], n, [x](int i) { return LoadPair(x + i); },
-                        [x](int i) { return x[i]; });
+             Accumulate(
+                 mChannels[static_cast<size_t>(c)], n, [x](int i) { return LoadPair(x + i); },
+                 [x](int i) { return x[i]; });
            }
          });
   }
@@ -88,8 +89,9 @@ public:
          {
            const double* x = a + start;
            const double* y = b + start;
-           Accumulate(mChannels[0], n, [=](int i) { return (LoadPair(x + i) + LoadPair(y + i)) * gain / 2; },
-                      [=](int i) { return (x[i] + y[i]) * gain / 2; });
+           Accumulate(
+               mChannels[0], n, [=](int i) { return (LoadPair(x + i) + LoadPair(y + i)) * gain / 2; },
+               [=](int i) { return (x[i] + y[i]) * gain / 2; });
          });
   }
   // [ui-thread] Sends every queued window to the control with its tag (dropped without an editor).
@@ -139,8 +141,8 @@ private:
 
   // Cuts nFrames into the parts that fill the current window, accumulates each with accumulate(start,
   // count) and finishes every window that fills.
-  template <class AccumulatePart> void Feed(int nFrames, int ctrlTag, int nChans, int chanOffset,
-                                            AccumulatePart&& accumulate)
+  template <class AccumulatePart>
+  void Feed(int nFrames, int ctrlTag, int nChans, int chanOffset, AccumulatePart&& accumulate)
   {
     for (int start = 0; start < nFrames;)
     {
@@ -159,7 +161,8 @@ private:
   // this is the largest of the rounded magnitudes); the sum adds the samples' terms in their order, so
   // the window's sum is what a plain loop gives. In locals: the samples might otherwise alias the
   // channel's fields.
-  template <class PairAt, class SampleAt> void Accumulate(Channel& ch, int n, PairAt pairAt, SampleAt sampleAt) const
+  template <class PairAt, class SampleAt>
+  void Accumulate(Channel& ch, int n, PairAt pairAt, SampleAt sampleAt) const
   {
     double windowSum = ch.windowSum;
     Pair peaks = Pair{} + static_cast<double>(ch.windowPeak);

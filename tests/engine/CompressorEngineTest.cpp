@@ -544,8 +544,8 @@ TEST(CompressorEngine, SharedInputAndOutputBuffersGiveTheSameOutput)
     const char* name;
     int channels, block;
   };
-  const Case cases[] = {{"stereo 64", 2, 64}, {"stereo 37", 2, 37}, {"stereo 1", 2, 1},
-                        {"stereo 200", 2, 200}, {"mono 37", 1, 37}, {"mono 64", 1, 64}};
+  const Case cases[] = {{"stereo 64", 2, 64},   {"stereo 37", 2, 37}, {"stereo 1", 2, 1},
+                        {"stereo 200", 2, 200}, {"mono 37", 1, 37},   {"mono 64", 1, 64}};
   constexpr int kFrames = 2400;
   for (const Case& c : cases)
   {
@@ -555,7 +555,7 @@ TEST(CompressorEngine, SharedInputAndOutputBuffersGiveTheSameOutput)
     for (int start = 0, block = 0; start < kFrames; start += c.block, ++block)
     {
       EngineSettings s = Compressing();
-      s.mix = start < 600 ? 1. : 0.4;  // the mix glides
+      s.mix = start < 600 ? 1. : 0.4;              // the mix glides
       s.active = !(start >= 1200 && start < 1500); // the bypass fades out and in again
       const int len = std::min(c.block, kFrames - start);
       Buffers in(2, len);
@@ -574,9 +574,11 @@ TEST(CompressorEngine, SharedInputAndOutputBuffersGiveTheSameOutput)
       for (int ch = 0; ch < c.channels; ++ch)
         for (int i = 0; i < len; ++i)
         {
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(shared.at(ch, i)), std::bit_cast<std::uint64_t>(out.at(ch, i)))
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(shared.at(ch, i)),
+                    std::bit_cast<std::uint64_t>(out.at(ch, i)))
               << c.name << " in place, frame " << start + i;
-          ASSERT_EQ(std::bit_cast<std::uint64_t>(crossedOut[ch][i]), std::bit_cast<std::uint64_t>(out.at(ch, i)))
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(crossedOut[ch][i]),
+                    std::bit_cast<std::uint64_t>(out.at(ch, i)))
               << c.name << " crossed, frame " << start + i;
         }
       ASSERT_EQ(inPlace->mGrLeftDb, separate->mGrLeftDb) << c.name;

@@ -129,13 +129,16 @@ namespace
 // the float range, the largest double, infinities and NaN (both of which count as 0).
 std::vector<double> EdgeSignal()
 {
-  const double edges[] = {0., -0., 4.9e-324, -1e-310, 1e-300, std::numeric_limits<float>::max(),
-                          -std::nextafter(static_cast<double>(std::numeric_limits<float>::max()), INFINITY),
-                          1e39, -1e300, std::numeric_limits<double>::max(), INFINITY, -INFINITY, std::nan("")};
+  const double floatMax = std::numeric_limits<float>::max();
+  const double doubleMax = std::numeric_limits<double>::max();
+  const double edges[] = {
+      0.,   -0.,    4.9e-324,  -1e-310,  1e-300,    floatMax,    -std::nextafter(floatMax, INFINITY),
+      1e39, -1e300, doubleMax, INFINITY, -INFINITY, std::nan("")};
   constexpr int kEdges = static_cast<int>(std::size(edges));
   std::vector<double> x(240 * 30);
   for (size_t i = 0; i < x.size(); ++i)
-    x[i] = 0.6 * std::sin(0.013 * static_cast<double>(i)) * (1. + 0.3 * std::sin(0.0007 * static_cast<double>(i)));
+    x[i] = 0.6 * std::sin(0.013 * static_cast<double>(i)) *
+           (1. + 0.3 * std::sin(0.0007 * static_cast<double>(i)));
   // Small edge values throughout, the large ones only in some windows so that the meter falls between.
   for (size_t i = 5; i < x.size(); i += 11)
     x[i] = edges[(i / 11) % 5];
@@ -180,7 +183,8 @@ TEST(PeakAvgSender, ReadingsDoNotDependOnTheBlockSize)
     const auto single = ReadingsInBlocks(rms, EdgeSignal(), 1);
     ASSERT_EQ(single.size(), 30u);
     for (int block : {2, 3, 37, 64, 240, 512})
-      EXPECT_EQ(ReadingsInBlocks(rms, EdgeSignal(), block), single) << "rms " << rms << ", blocks of " << block;
+      EXPECT_EQ(ReadingsInBlocks(rms, EdgeSignal(), block), single)
+          << "rms " << rms << ", blocks of " << block;
   }
 }
 
@@ -199,10 +203,11 @@ TEST(PeakAvgSender, MeanOfTwoChannelsReadsAsTheMeanFedOnItsOwn)
         mean[i] = (a[i] + b[i]) * gain / 2;
       const auto expected = ReadingsInBlocks(rms, mean, 1);
       for (int block : {1, 2, 37, 64, 512})
-        EXPECT_EQ(ReadingsInBlocks(rms, a.size(), block,
-                                   [&](Sender& sender, size_t start, int n)
-                                   { sender.ProcessBlockOfMean(a.data() + start, b.data() + start, gain, n, 1); }),
-                  expected)
+        EXPECT_EQ(
+            ReadingsInBlocks(rms, a.size(), block,
+                             [&](Sender& sender, size_t start, int n)
+                             { sender.ProcessBlockOfMean(a.data() + start, b.data() + start, gain, n, 1); }),
+            expected)
             << "gain " << gain << ", rms " << rms << ", blocks of " << block;
     }
 }
