@@ -16,6 +16,7 @@ constexpr float kReadoutHalfWidth = 40.f;
 constexpr float kPeakMarkerFrac = 0.12f; // marker height as a share of the bar width
 constexpr float kMarkerRoom = 2.f;       // below the bar: half a marker and its pixel snapping
 constexpr int kScaleMarksDb[] = {0, -12, -24, -36, -48};
+constexpr float kLabelInkRoom = 2.f;     // how far a label's glyphs may reach beyond its box
 
 // A 1-unit line at design height y moved to the middle of a pixel row (or onto a row boundary when
 // the line is an even number of pixels thick), so that it is drawn crisp at any scale.
@@ -50,18 +51,66 @@ void LevelMeterControl::SetDirty(bool triggerAction, int valIdx)
   IVPeakAvgMeterControl<1>::SetDirty(triggerAction, valIdx);
 }
 
+IRECT LevelMeterControl::ReadoutRow() const
+{
+  // The readout's box, which a long readout fills beyond the control's sides; it holds the peak marker's
+  // top half at the bar's top as well.
+  const IRECT& bar = mTrackBounds.front();
+  return IRECT(std::min(mRECT.L, bar.MW() - kReadoutHalfWidth), mRECT.T,
+               std::max(mRECT.R, bar.MW() + kReadoutHalfWidth), bar.T);
+}
+
+IRECT LevelMeterControl::MarkerRect(float scale) const
+{
+  const float stored = GetPeakValue(0);
+  if (!std::isfinite(stored)) // read as no signal, like PeakDb
+    return IRECT();
+  const float p = std::clamp(stored, 0.f, 1.f);
+  if (p < 0.001f)
+    return IRECT();
+  const IRECT& track = GetTrackBounds(0);
+  const float y = track.B - track.H() * p;
+  const float half = std::max(1.f, kPeakMarkerFrac * track.W()) / 2.f;
+  return IRECT(track.L, y - half, track.R, y + half).GetPixelSnapped(scale);
+}
+
+LevelMeterControl::Appearance LevelMeterControl::CurrentAppearance(float scale) const
+{
+  Appearance a;
+  const IRECT level =
+      TrackSpan(GetTrackBounds(0), mBaseValue, static_cast<float>(GetValue(0))).GetPixelSnapped(scale);
+  a.level = level.HasNoArea() ? IRECT() : level;
+  a.marker = MarkerRect(scale);
+  const float db = PeakDb();
+  a.clip = db >= 0.f;
+  a.readout = LevelPeakReadout(db, mLowRangeDB);
+  return a;
+}
+
 void LevelMeterControl::GetDirtyRects(std::vector<IRECT>& rects)
 {
-  if (mWhollyDirty || mTrackBounds.empty())
+  if (mTrackBounds.empty() || !GetUI())
+  {
     rects.push_back(mRECT);
+    return;
+  }
+  Appearance now = CurrentAppearance(GetUI()->GetTotalScale());
+  const IRECT& bar = mTrackBounds.front();
+  if (mWhollyDirty || !mDrawn)
+    rects.push_back(mRECT.Union(ReadoutRow()));
   else
   {
-    // The readout row down to the bar (it holds the peak marker's top half at the bar's top), and the
-    // bar with room for the marker below its end. The two only touch, so they stay apart.
-    const IRECT& bar = mTrackBounds.front();
-    rects.push_back(IRECT(mRECT.L, mRECT.T, mRECT.R, bar.T));
-    rects.push_back(IRECT(bar.L, bar.T, bar.R, bar.B + kMarkerRoom).Intersect(mRECT));
+    const bool markerMoved = now.marker != mDrawn->marker || now.clip != mDrawn->clip;
+    const bool markerInRow = (!now.marker.HasNoArea() && now.marker.T < bar.T) ||
+                             (!mDrawn->marker.HasNoArea() && mDrawn->marker.T < bar.T);
+    if (now.readout.View() != mDrawn->readout.View() || now.clip != mDrawn->clip ||
+        (markerMoved && markerInRow))
+      rects.push_back(ReadoutRow());
+    // The bar with room for the marker below its end; it only touches the readout row.
+    if (markerMoved || now.level != mDrawn->level)
+      rects.push_back(IRECT(bar.L, bar.T, bar.R, bar.B + kMarkerRoom).Intersect(mRECT));
   }
+  mDrawn = now;
   mWhollyDirty = false;
 }
 
@@ -88,19 +137,12 @@ void LevelMeterControl::Draw(IGraphics& g)
   g.DrawText(style, LevelPeakReadout(db, mLowRangeDB).Get(), readout);
 }
 
-void LevelMeterControl::DrawPeak(IGraphics& g, const IRECT& /*r*/, int chIdx, bool /*aboveBaseValue*/)
+void LevelMeterControl::DrawPeak(IGraphics& g, const IRECT& /*r*/, int /*chIdx*/, bool /*aboveBaseValue*/)
 {
-  const float stored = GetPeakValue(chIdx);
-  if (!std::isfinite(stored)) // read as no signal, like PeakDb
+  const IRECT marker = MarkerRect(g.GetTotalScale());
+  if (marker.HasNoArea())
     return;
-  const float p = std::clamp(stored, 0.f, 1.f);
-  if (p < 0.001f)
-    return;
-  const IRECT& track = GetTrackBounds(chIdx);
-  const float y = track.B - track.H() * p;
-  const float half = std::max(1.f, kPeakMarkerFrac * track.W()) / 2.f;
-  const IColor& color = PeakDb() >= 0.f ? mClipColor : mPeakColor;
-  g.FillRect(color, IRECT(track.L, y - half, track.R, y + half).GetPixelSnapped(g.GetTotalScale()), &mBlend);
+  g.FillRect(PeakDb() >= 0.f ? mClipColor : mPeakColor, marker, &mBlend);
 }
 
 void LevelMeterControl::MakeTrackRects(const IRECT& /*bounds*/)
@@ -126,9 +168,11 @@ void LevelMeterControl::DrawScale(IGraphics& g, const IRECT& bar)
     const float y = bar.B - ((static_cast<float>(d) - mLowRangeDB) / range) * bar.H();
     const IRECT box = left ? IRECT(bar.L - 22.f, y - 6.f, bar.L - 6.f, y + 6.f)
                            : IRECT(bar.R + 6.f, y - 6.f, bar.R + 22.f, y + 6.f);
-    if (!g.ClipMeets(box.GetPadded(box.W())))
-      continue; // a mark (tick and label) that the redrawn part does not reach
     const float tickY = SnapLineY(y, g.GetTotalScale());
+    const IRECT tick = left ? IRECT(bar.L - 5.f, tickY - 0.5f, bar.L - 1.f, tickY + 0.5f)
+                            : IRECT(bar.R + 1.f, tickY - 0.5f, bar.R + 5.f, tickY + 0.5f);
+    if (!g.ClipMeets(box.GetPadded(kLabelInkRoom).Union(tick)))
+      continue; // a mark (tick and label) that the redrawn part does not reach
     if (left)
       g.DrawLine(mTickColor, bar.L - 5.f, tickY, bar.L - 1.f, tickY, nullptr, 1.f);
     else

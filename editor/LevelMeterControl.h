@@ -3,7 +3,10 @@
 // shows the sender's average, a marker its peak (in the clip colour at or above 0 dBFS), a dB scale
 // stands beside the bar and a peak readout above it. Fed by an IPeakAvgSender through the framework's
 // message path [ui-thread]. It ignores the mouse.
+#include <optional>
+
 #include "IVControls.h"
+#include "MeterText.h"
 
 namespace skelvane
 {
@@ -15,7 +18,10 @@ public:
                     float readoutHeight, float barWidth, const iplug::igraphics::IText& readoutText,
                     const iplug::igraphics::IText& scaleText, float lowDb, float highDb, int scaleSide);
 
-  // A new reading redraws only the readout row and the bar; any other request redraws the whole meter.
+  // A new reading redraws only what it changed on screen at the current scale: the readout row when the
+  // readout text or its colour changed, the bar when the level's or the marker's pixels or the marker's
+  // colour changed, nothing when no pixel changed. Any other redraw request redraws the whole meter and
+  // its readout's box, which a long readout fills beyond the control's sides.
   void OnMsgFromDelegate(int msgTag, int dataSize, const void* data) override;
   void SetDirty(bool triggerAction = true, int valIdx = iplug::kNoValIdx) override;
   void GetDirtyRects(std::vector<iplug::igraphics::IRECT>& rects) override;
@@ -31,6 +37,19 @@ public:
   float PeakDb() const;
 
 private:
+  // What a draw puts on screen, as far as readings change it.
+  struct Appearance
+  {
+    iplug::igraphics::IRECT level;  // the bar's fill, on whole pixels (empty: none)
+    iplug::igraphics::IRECT marker; // the peak marker, on whole pixels (empty: none)
+    bool clip = false;              // marker and readout in the clip colour
+    MeterText readout;
+  };
+  Appearance CurrentAppearance(float scale) const;
+  // The peak marker on whole pixels at the scale; empty when none is drawn.
+  iplug::igraphics::IRECT MarkerRect(float scale) const;
+  iplug::igraphics::IRECT ReadoutRow() const;
+
   iplug::igraphics::IColor mPeakColor{209, 250, 250, 250};
   iplug::igraphics::IColor mClipColor{255, 235, 64, 52};
   iplug::igraphics::IColor mBarColor{18, 250, 250, 250};
@@ -42,5 +61,6 @@ private:
   int mScaleSide;
   bool mInMessage = false;
   bool mWhollyDirty = true;
+  std::optional<Appearance> mDrawn; // of the last frame that drew the meter
 };
 } // namespace skelvane

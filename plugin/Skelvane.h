@@ -21,6 +21,7 @@
 #include "PresetBarControl.h"
 #include "PresetFile.h"
 #include "SkelvaneConfig.h"
+#include "SkelvaneIdle.h"
 #include "SkelvaneParams.h"
 #include "UpdateCheck.h"
 #include "UpdateWorker.h"
@@ -151,8 +152,10 @@ private:
   void TransmitMeters();
   void FollowTrackColor();
   void RebuildEditorIfAsked();
-  std::string HostTrackTitle() const;
+  // The host's track title into title; returns its length (0: none known).
+  size_t HostTrackTitle(char (&title)[kTitleBufferSize]) const;
   void UpdateTitle();
+  const TickControls& FindTickControls(iplug::igraphics::IGraphics& ui);
   void MoveGainReductionMeters(iplug::igraphics::IGraphics& ui);
   void UpdateStatusLine(iplug::igraphics::IGraphics& ui);
   // The platform window scale the size policy uses.
@@ -193,6 +196,8 @@ private:
   int mTrackColor = -1;
   WDL_String mTrackTitle;
   std::string mStatusText;
+  StatusShown mStatusShown; // what mStatusText was made from
+  TickControls mTickControls;
   SteadyNow mSteadyNow = [] { return std::chrono::steady_clock::now(); };
   Steinberg::IReaperHostApplication* mReaperHost = nullptr;
   GetSetMediaTrackInfo_StringFunc mGetSetMediaTrackInfo_String = nullptr;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <string_view>
 
 #include "IControls.h"
 #include "IGraphics.h"
@@ -22,23 +22,11 @@ namespace
 {
 constexpr const char* kUntitled = "SKELVANE";
 
-std::string Format(size_t limit, const char* format, int number, const char* name)
+// The length of text[0, length) cut to at most limit bytes, never inside a UTF-8 character (an
+// incomplete last one goes too).
+size_t CutUtf8Length(const char* text, size_t length, size_t limit)
 {
-  std::vector<char> buffer(limit + 1, '\0');
-  std::snprintf(buffer.data(), buffer.size(), format, number, name);
-  return CutUtf8(buffer.data(), limit);
-}
-
-void SetText(IGraphics& ui, int tag, const std::string& text)
-{
-  if (auto* control = dynamic_cast<ITextControl*>(ui.GetControlWithTag(tag)))
-    control->SetStr(text.c_str());
-}
-} // namespace
-
-std::string CutUtf8(const std::string& text, size_t limit)
-{
-  size_t end = std::min(text.size(), limit);
+  size_t end = std::min(length, limit);
   // Back to the start of the last character, then keep it only when it is whole.
   size_t start = end;
   while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80 && end - start < 3)
@@ -46,17 +34,35 @@ std::string CutUtf8(const std::string& text, size_t limit)
   if (start > 0)
   {
     const auto lead = static_cast<unsigned char>(text[start - 1]);
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (length > 1 && end - (start - 1) < length)
+    const size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (n > 1 && end - (start - 1) < n)
       end = start - 1;
   }
-  return text.substr(0, end);
+  return end;
+}
+
+// "#n: name" or "#n" into out (kTitleBufferSize bytes), cut to its limit; returns the length.
+size_t FormatTrackTitleInto(char (&out)[kTitleBufferSize], int number, const char* name)
+{
+  const bool named = name && *name;
+  const size_t limit = named ? kTitleLimitWithName : kTitleLimitWithoutName;
+  const int written = named ? std::snprintf(out, limit + 1, "#%d: %s", number, name)
+                            : std::snprintf(out, limit + 1, "#%d", number);
+  const size_t length = CutUtf8Length(out, written > 0 ? std::min(static_cast<size_t>(written), limit) : 0, limit);
+  out[length] = '\0';
+  return length;
+}
+} // namespace
+
+std::string CutUtf8(const std::string& text, size_t limit)
+{
+  return text.substr(0, CutUtf8Length(text.data(), text.size(), limit));
 }
 
 std::string FormatTrackTitle(int number, const std::string& name)
 {
-  return name.empty() ? Format(kTitleLimitWithoutName, "#%d%s", number, "")
-                      : Format(kTitleLimitWithName, "#%d: %s", number, name.c_str());
+  char title[kTitleBufferSize];
+  return std::string(title, FormatTrackTitleInto(title, number, name.c_str()));
 }
 
 std::string FormatStatusText(const char* versionText, bool autoGainOn, float autoGainDb)
@@ -96,7 +102,7 @@ bool MoveGainReductionMeter(GainReductionMeterControl& meter, float peakDb,
     return false;
   meter.mShownDb = shown;
   meter.mHeldDb = held;
-  meter.SetDirty(false);
+  meter.SetValuesDirty(); // redraws only what of it changed on screen
   return true;
 }
 
@@ -115,6 +121,20 @@ void Skelvane::OnIdle()
     return;
   MoveGainReductionMeters(*ui);
   UpdateStatusLine(*ui);
+}
+
+const TickControls& Skelvane::FindTickControls(IGraphics& ui)
+{
+  // Looked up (and their types checked) once per layout, not on every tick.
+  if (mTickControls.serial != ui.GetControlsSerial())
+  {
+    mTickControls.serial = ui.GetControlsSerial();
+    mTickControls.title = dynamic_cast<ITextControl*>(ui.GetControlWithTag(kCtrlTagTitle));
+    mTickControls.status = dynamic_cast<ITextControl*>(ui.GetControlWithTag(kCtrlTagStatus));
+    mTickControls.grLeft = dynamic_cast<GainReductionMeterControl*>(ui.GetControlWithTag(kCtrlTagGrLeft));
+    mTickControls.grHm3a = dynamic_cast<GainReductionMeterControl*>(ui.GetControlWithTag(kCtrlTagGrHm3a));
+  }
+  return mTickControls;
 }
 
 void Skelvane::TransmitMeters()
@@ -148,7 +168,7 @@ void Skelvane::RebuildEditorIfAsked()
   ui->SetAllControlsDirty();
 }
 
-std::string Skelvane::HostTrackTitle() const
+size_t Skelvane::HostTrackTitle(char (&title)[kTitleBufferSize]) const
 {
   if (mReaperHost && mGetSetMediaTrackInfo_String && mGetMediaTrackInfo_Value)
   {
@@ -161,48 +181,58 @@ std::string Skelvane::HostTrackTitle() const
         const double number = mGetMediaTrackInfo_Value(track, "IP_TRACKNUMBER");
         const int n =
             std::isfinite(number) && std::fabs(number) < 2147483648.0 ? static_cast<int>(number) : 0;
-        return FormatTrackTitle(n, name);
+        return FormatTrackTitleInto(title, n, name);
       }
     }
   }
   if (!GetChannelName().empty())
-    return FormatTrackTitle(GetChannelIndex(), GetChannelName());
-  return {};
+    return FormatTrackTitleInto(title, GetChannelIndex(), GetChannelName().c_str());
+  title[0] = '\0';
+  return 0;
 }
 
 void Skelvane::UpdateTitle()
 {
-  const std::string title = HostTrackTitle();
-  if (title == mTrackTitle.Get())
+  char title[kTitleBufferSize];
+  const size_t length = HostTrackTitle(title);
+  if (std::string_view(title, length) == std::string_view(mTrackTitle.Get()))
     return;
-  mTrackTitle.Set(title.c_str());
+  mTrackTitle.Set(title);
   if (IGraphics* ui = GetUI())
-    SetText(*ui, kCtrlTagTitle, title.empty() ? kUntitled : title);
+    if (ITextControl* control = FindTickControls(*ui).title)
+      control->SetStr(length == 0 ? kUntitled : title);
 }
 
 void Skelvane::MoveGainReductionMeters(IGraphics& ui)
 {
-  const std::pair<int, std::atomic<float>*> meters[] = {{kCtrlTagGrLeft, &mGrLeftPeak},
-                                                        {kCtrlTagGrHm3a, &mGrHm3aPeak}};
-  for (const auto& [tag, peak] : meters)
+  const TickControls& controls = FindTickControls(ui);
+  const std::pair<GainReductionMeterControl*, std::atomic<float>*> meters[] = {{controls.grLeft, &mGrLeftPeak},
+                                                                               {controls.grHm3a, &mGrHm3aPeak}};
+  for (const auto& [meter, peak] : meters)
   {
     const float v = peak->exchange(0.f);
-    if (auto* meter = dynamic_cast<GainReductionMeterControl*>(ui.GetControlWithTag(tag)))
+    if (meter)
       MoveGainReductionMeter(*meter, v, mSteadyNow());
   }
 }
 
 void Skelvane::UpdateStatusLine(IGraphics& ui)
 {
-  const std::string status =
-      FormatStatusText(kVersionText, IsAutoGainOn(), mAutoGainDb.load(std::memory_order_relaxed));
+  // The text follows from the switch and the make-up in tenths: it is written only when they change.
+  const bool on = IsAutoGainOn();
+  const float db = mAutoGainDb.load(std::memory_order_relaxed);
+  const float tenths = on ? std::round(db * 10.f) / 10.f + 0.f : 0.f;
+  if (!mStatusText.empty() && on == mStatusShown.autoGainOn && tenths == mStatusShown.autoGainTenths)
+    return;
+  const std::string status = FormatStatusText(kVersionText, on, db);
   if (status == mStatusText)
     return;
-  auto* control = dynamic_cast<ITextControl*>(ui.GetControlWithTag(kCtrlTagStatus));
+  ITextControl* control = FindTickControls(ui).status;
   if (!control)
     return; // tried again at the next tick
   control->SetStr(status.c_str());
   mStatusText = status;
+  mStatusShown = {on, tenths};
 }
 
 void Skelvane::OnParamChangeUI(int paramIdx, iplug::EParamSource)

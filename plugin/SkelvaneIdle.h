@@ -3,19 +3,44 @@
 // gain-reduction meters' ballistics.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "GainReductionMeterControl.h"
+
+namespace iplug::igraphics
+{
+class ITextControl;
+}
 
 namespace skelvane
 {
 inline constexpr size_t kTitleLimitWithName = 560;   // bytes of "#n: name"
 inline constexpr size_t kTitleLimitWithoutName = 32; // bytes of "#n"
+inline constexpr size_t kTitleBufferSize = kTitleLimitWithName + 1;
 inline constexpr size_t kReaperNameBufferSize = 512;
 inline constexpr size_t kAutoGainTextLimit = 47; // bytes of "auto gain +1.5 dB"
 inline constexpr float kGrFallDbPerSecond = 30.f;
 inline constexpr float kGrHoldSeconds = 1.5f;
 inline constexpr float kGrRedrawDb = 0.01f;
+
+// The editor's controls that the idle tick addresses, found by their tags once per layout: serial is
+// the editor's controls serial when they were found.
+struct TickControls
+{
+  uint64_t serial = 0;
+  iplug::igraphics::ITextControl* title = nullptr;
+  iplug::igraphics::ITextControl* status = nullptr;
+  GainReductionMeterControl* grLeft = nullptr;
+  GainReductionMeterControl* grHm3a = nullptr;
+};
+
+// What the status line shows, as far as it changes.
+struct StatusShown
+{
+  bool autoGainOn = false;
+  float autoGainTenths = 0.f;
+};
 
 // text cut to at most limit bytes, never inside a UTF-8 character (an incomplete last one goes too).
 std::string CutUtf8(const std::string& text, size_t limit);

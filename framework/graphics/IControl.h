@@ -71,6 +71,8 @@ public:
   virtual void OnResize() {}
   // Does the point hit the control? Default: inside the target rectangle.
   virtual bool IsHit(float x, float y) const { return mTargetRECT.Contains(x, y); }
+  // Does Draw paint every pixel of the rectangle opaquely (so that nothing below it shows)? Default: no.
+  virtual bool IsOpaque() const { return false; }
   // Asked by IGraphics for every control on every frame, before any drawing. Default: the redraw flag.
   virtual bool IsDirty() { return mDirty; }
   // What of a dirty control is redrawn, asked right after IsDirty answered true. Default: its rectangle.

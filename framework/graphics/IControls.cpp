@@ -19,6 +19,11 @@ void IPanelControl::Draw(IGraphics& g)
     g.DrawRect(COLOR_BLACK, mRECT.GetPadded(-0.5f), &mBlend);
 }
 
+bool IPanelControl::IsOpaque() const
+{
+  return mPattern.mColor.A == 255 && mBlend.mMethod == EBlend::Default && mBlend.mWeight >= 1.f;
+}
+
 void IPanelControl::SetPattern(const IPattern& pattern)
 {
   mPattern = pattern;

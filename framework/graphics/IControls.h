@@ -16,6 +16,8 @@ class IPanelControl : public IControl
 public:
   IPanelControl(const IRECT& bounds, const IPattern& pattern, bool drawFrame = false);
   void Draw(IGraphics& g) override;
+  // An opaque colour drawn with the default blend at full weight.
+  bool IsOpaque() const override;
   void SetPattern(const IPattern& pattern);
   const IPattern& GetPattern() const { return mPattern; }
 

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cctype>
 #include <cmath>
@@ -19,6 +20,8 @@ namespace igraphics
 {
 namespace
 {
+std::atomic<uint64_t> sNextControlsSerial{1};
+
 float ClampScale(float scale, float lo, float hi, float fallback)
 {
   return std::isfinite(scale) ? std::clamp(scale, lo, hi) : fallback;
@@ -51,6 +54,7 @@ IGraphics::IGraphics(IEditorDelegate& dlg, int width, int height, int fps, float
     mUIThread(std::this_thread::get_id()), mFonts(std::make_unique<FontCache>())
 {
   mDrawScale = ClampScale(drawScale, kMinDrawScale, kMaxDrawScale, 1.f);
+  mControlsSerial = sNextControlsSerial++;
   CreateSurface();
 }
 
@@ -133,6 +137,7 @@ IControl* IGraphics::AttachControl(IControl* control, int ctrlTag, const char* g
     return nullptr;
   control->SetAttachment(this, ctrlTag, group);
   mControls.emplace_back(control);
+  mControlsSerial = sNextControlsSerial++;
   for (int i = 0; i < control->NVals(); ++i)
     if (const IParam* param = control->GetParam(i))
       control->SetValue(param->GetNormalized(), i);
@@ -191,6 +196,7 @@ void IGraphics::RemoveAllControls()
   for (auto& c : mControls)
     mRemovedControls.push_back(std::move(c));
   mControls.clear();
+  mControlsSerial = sNextControlsSerial++;
   if (mEventDepth == 0)
     mRemovedControls.clear();
   SetMouseCursor(ECursor::ARROW); // a removed control cannot give back a cursor it set
@@ -262,7 +268,9 @@ bool IGraphics::IsDirty(IRECT& region)
 {
   AssertUIThread();
   EventScope scope(*this);
-  std::vector<IRECT> rects, parts;
+  std::vector<IRECT>& rects = mScratchRects; // kept, so that a frame allocates nothing
+  std::vector<IRECT>& parts = mScratchParts;
+  rects.clear();
   for (size_t i = 0; i < mControls.size(); ++i)
   {
     IControl* c = mControls[i].get();
@@ -316,36 +324,31 @@ void IGraphics::DrawRects(const std::vector<IRECT>& rects)
       cairo_clip(cr);
     }
     cairo_scale(cr, s, s);
-    DrawRegion(cr, {px.GetScaled(1.f / s)});
+    DrawRegion(cr, px.GetScaled(1.f / s));
     cairo_restore(cr);
   }
   cairo_destroy(cr);
   cairo_surface_flush(mSurface);
 }
 
-size_t IGraphics::FirstVisibleControl(const std::vector<IRECT>& areas) const
+size_t IGraphics::FirstVisibleControl(const IRECT& area) const
 {
   for (size_t i = mControls.size(); i-- > 0;)
   {
-    const auto* panel = dynamic_cast<const IPanelControl*>(mControls[i].get());
-    if (panel && !panel->IsHidden() && panel->GetPattern().mColor.A == 255 &&
-        panel->GetBlend().mMethod == EBlend::Default && panel->GetBlend().mWeight >= 1.f &&
-        std::all_of(areas.begin(), areas.end(), [panel](const IRECT& a) { return panel->GetRECT().Contains(a); }))
+    const IControl* c = mControls[i].get();
+    if (!c->IsHidden() && c->IsOpaque() && c->GetRECT().Contains(area))
       return i;
   }
   return mControls.size();
 }
 
-void IGraphics::DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas)
+void IGraphics::DrawRegion(cairo_t* cr, const IRECT& area)
 {
   EventScope scope(*this);
   mCtx = cr;
-  auto meets = [&areas](const IRECT& r) {
-    return std::any_of(areas.begin(), areas.end(), [&r](const IRECT& a) { return r.Intersects(a); });
-  };
-  // Drawing starts at the last opaque panel that covers every area: what lies below it never shows.
-  const size_t first = FirstVisibleControl(areas);
-  if (first == mControls.size()) // no panel paints every pixel
+  // Drawing starts at the last opaque control that covers the area: what lies below it never shows.
+  const size_t first = FirstVisibleControl(area);
+  if (first == mControls.size()) // no control paints every pixel
   {
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -356,7 +359,7 @@ void IGraphics::DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas)
   for (size_t i = first == mControls.size() ? 0 : first; i < mControls.size(); ++i)
   {
     IControl* c = mControls[i].get();
-    if (c->IsHidden() || !meets(c->GetRECT()))
+    if (c->IsHidden() || !c->GetRECT().Intersects(area))
       continue;
     cairo_save(cr);
     c->Draw(*this);
@@ -399,7 +402,7 @@ void IGraphics::DrawInto(cairo_t* target)
   AssertUIThread();
   cairo_save(target);
   cairo_scale(target, GetTotalScale(), GetTotalScale());
-  DrawRegion(target, {IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight))});
+  DrawRegion(target, IRECT(0.f, 0.f, static_cast<float>(mWidth), static_cast<float>(mHeight)));
   cairo_restore(target);
 }
 

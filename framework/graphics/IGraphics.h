@@ -89,6 +89,9 @@ public:
   // A solid background below every control (an IPanelControl over the whole design space).
   void AttachPanelBackground(const IPattern& pattern);
   int NControls() const { return static_cast<int>(mControls.size()); }
+  // Changes whenever a control is attached or removed, and no two editors of the process share a value:
+  // a control found earlier is still there while the serial stays the same.
+  uint64_t GetControlsSerial() const { return mControlsSerial; }
   IControl* GetControl(int index) const;
   // The first control attached with the tag; nullptr when none.
   IControl* GetControlWithTag(int ctrlTag) const;
@@ -290,9 +293,9 @@ private:
   void CreateSurface();
   void KeepPointerAcrossScales(float oldScale);
   void DrawRects(const std::vector<IRECT>& rects);
-  void DrawRegion(cairo_t* cr, const std::vector<IRECT>& areas);
-  // The last opaque panel that covers all the areas; NControls() when there is none.
-  size_t FirstVisibleControl(const std::vector<IRECT>& areas) const;
+  void DrawRegion(cairo_t* cr, const IRECT& area);
+  // The last visible opaque control that covers the area; NControls() when there is none.
+  size_t FirstVisibleControl(const IRECT& area) const;
   std::vector<int> BeginParamEdits(IControl* control);
   void EndParamEdits(const std::vector<int>& params);
   bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);
@@ -323,6 +326,7 @@ private:
   std::vector<std::unique_ptr<IControl>> mControls;
   std::vector<std::unique_ptr<IControl>> mRemovedControls; // deleted when the current event ends
   int mEventDepth = 0;
+  uint64_t mControlsSerial = 0;
   unsigned mGeneration = 0; // counts RemoveAllControls, so events notice their control went away
   IControl* mMouseOverControl = nullptr;
   IPanelControl* mBackground = nullptr; // from AttachPanelBackground
@@ -333,6 +337,7 @@ private:
   cairo_t* mCtx = nullptr; // the drawing context while Draw runs
   int mControlsDrawn = 0;
   std::vector<IRECT> mDirtyRects; // of the last IsDirty
+  std::vector<IRECT> mScratchRects, mScratchParts; // IsDirty's, kept between frames
   std::vector<IRECT> mChangedPixels; // of the last DrawFrame
   bool mAllDirty = true;
 

@@ -3,10 +3,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XShm.h>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "KeyTranslation.h"
 #include "XErrorTrap.h"
@@ -72,6 +77,13 @@ std::unique_ptr<X11EditorWindow> X11EditorWindow::Create(unsigned long parent, i
   return window;
 }
 
+// A segment shared with the server and the XImage that describes it (of the image's size and layout).
+struct X11EditorWindow::SharedImage
+{
+  XShmSegmentInfo info{};
+  XImage* image = nullptr;
+};
+
 X11EditorWindow::X11EditorWindow(Display* display, IWindowListener& listener)
   : mDisplay(display)
   , mListener(listener)
@@ -123,6 +135,7 @@ bool X11EditorWindow::CreateWindow(unsigned long parent, int width, int height, 
 X11EditorWindow::~X11EditorWindow()
 {
   SetImage(nullptr);
+  ReleaseSharedImage();
   {
     // The host may already have destroyed its window, and with it ours.
     XErrorTrap trap(mDisplay);
@@ -180,25 +193,103 @@ void X11EditorWindow::QueueCopy(int x, int y, int width, int height)
   if (r <= l || b <= t)
     return;
   cairo_surface_flush(mImage);
+  const auto* pixels = cairo_image_surface_get_data(mImage);
+  const int stride = cairo_image_surface_get_stride(mImage);
+  const auto w = static_cast<unsigned>(r - l), h = static_cast<unsigned>(b - t);
+  if (EnsureSharedImage(imageWidth, imageHeight))
+  {
+    // The server reads the segment when it handles the request, a moment after the flush that follows;
+    // the next frame writes into it a frame later, and whatever it changes it sends again.
+    XImage* shared = mShared->image;
+    for (int row = t; row < b; ++row)
+      std::memcpy(shared->data + row * shared->bytes_per_line + 4 * l, pixels + row * stride + 4 * l, 4 * w);
+    XShmPutImage(mDisplay, mWindow, static_cast<GC>(mGC), shared, l, t, l, t, w, h, False);
+    return;
+  }
   XImage image{};
   image.width = imageWidth;
   image.height = imageHeight;
   image.format = ZPixmap;
-  image.data = reinterpret_cast<char*>(cairo_image_surface_get_data(mImage));
+  image.data = reinterpret_cast<char*>(const_cast<unsigned char*>(pixels));
   image.byte_order = LSBFirst; // Cairo keeps native-endian 32-bit pixels
   image.bitmap_unit = 32;
   image.bitmap_bit_order = LSBFirst;
   image.bitmap_pad = 32;
   image.depth = 24;
-  image.bytes_per_line = cairo_image_surface_get_stride(mImage);
+  image.bytes_per_line = stride;
   image.bits_per_pixel = 32;
   image.red_mask = 0xFF0000;
   image.green_mask = 0xFF00;
   image.blue_mask = 0xFF;
   if (!XInitImage(&image))
     return;
-  XPutImage(mDisplay, mWindow, static_cast<GC>(mGC), &image, l, t, l, t, static_cast<unsigned>(r - l),
-            static_cast<unsigned>(b - t));
+  XPutImage(mDisplay, mWindow, static_cast<GC>(mGC), &image, l, t, l, t, w, h);
+}
+
+bool X11EditorWindow::EnsureSharedImage(int width, int height)
+{
+  if (mSharedUnusable)
+    return false;
+  if (mShared && mShared->image->width == width && mShared->image->height == height)
+    return true;
+  ReleaseSharedImage();
+  if (!XShmQueryExtension(mDisplay))
+  {
+    mSharedUnusable = true;
+    return false;
+  }
+  auto shared = std::make_unique<SharedImage>();
+  shared->image = XShmCreateImage(mDisplay, static_cast<Visual*>(mVisual), 24, ZPixmap, nullptr, &shared->info,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height));
+  // Cairo's pixels are copied row by row as they are: the image must keep them as 32-bit native words.
+  const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  XImage* image = shared->image;
+  bool ok = image && image->bits_per_pixel == 32 && image->byte_order == nativeOrder &&
+            image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+  if (ok)
+  {
+    shared->info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height),
+                                IPC_CREAT | 0600);
+    ok = shared->info.shmid >= 0;
+  }
+  if (ok)
+  {
+    shared->info.shmaddr = static_cast<char*>(shmat(shared->info.shmid, nullptr, 0));
+    ok = shared->info.shmaddr != reinterpret_cast<char*>(-1);
+    if (ok)
+    {
+      image->data = shared->info.shmaddr;
+      shared->info.readOnly = False;
+      XErrorTrap trap(mDisplay); // a server that cannot reach the segment (another host) refuses it
+      ok = XShmAttach(mDisplay, &shared->info) && !trap.Failed();
+      if (!ok)
+        shmdt(shared->info.shmaddr);
+    }
+    shmctl(shared->info.shmid, IPC_RMID, nullptr); // freed once both sides have detached
+  }
+  if (!ok)
+  {
+    if (image)
+    {
+      image->data = nullptr;
+      XDestroyImage(image);
+    }
+    mSharedUnusable = true;
+    return false;
+  }
+  mShared = std::move(shared);
+  return true;
+}
+
+void X11EditorWindow::ReleaseSharedImage()
+{
+  if (!mShared)
+    return;
+  XShmDetach(mDisplay, &mShared->info); // after the copies already sent
+  shmdt(mShared->info.shmaddr);
+  mShared->image->data = nullptr; // not Xlib's to free
+  XDestroyImage(mShared->image);
+  mShared.reset();
 }
 
 void X11EditorWindow::SetCursor(WindowCursor cursor)

@@ -1,8 +1,12 @@
 #pragma once
 // One editor's X11 child window, embedded into the host's window. It has its own connection to the
 // X server (the host polls its descriptor), shows a Cairo image surface (the editor's drawing, copied
-// with XPutImage, and again whenever the server asks for it), and turns X events into IWindowListener
+// to the window, and again whenever the server asks for it), and turns X events into IWindowListener
 // calls. [ui-thread]
+//
+// Pixels reach the server through a shared-memory image (MIT-SHM: only a short request crosses the
+// socket) when the server offers it and can attach the segment; otherwise, or once that failed,
+// through the socket (XPutImage).
 #include <cairo.h>
 
 #include <memory>
@@ -55,6 +59,8 @@ public:
   // The same in two steps, so that the rectangles of one frame reach the server in one write.
   void QueueCopy(int x, int y, int width, int height);
   void Flush();
+  // Whether the copies so far went through shared memory.
+  bool UsesSharedMemory() const { return mShared != nullptr; }
 
   void SetCursor(WindowCursor cursor);
   WindowCursor GetCursor() const { return mCursor; }
@@ -74,6 +80,9 @@ private:
   void OnKey(_XEvent& event, bool press);
   void ReportMouseOut();
   void AddExposed(int x, int y, int width, int height);
+  struct SharedImage;
+  bool EnsureSharedImage(int width, int height);
+  void ReleaseSharedImage();
 
   Display* mDisplay;
   IWindowListener& mListener;
@@ -86,6 +95,8 @@ private:
   int mWidth = 0;
   int mHeight = 0;
   cairo_surface_t* mImage = nullptr;
+  std::unique_ptr<SharedImage> mShared; // the segment the copies go through, sized as mImage
+  bool mSharedUnusable = false;         // no MIT-SHM, or it failed once: copies go through the socket
   unsigned long mCursors[14] = {};
   WindowCursor mCursor = WindowCursor::kArrow;
   unsigned long mFocusBefore = 0;

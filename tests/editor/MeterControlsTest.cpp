@@ -294,6 +294,54 @@ TEST(GainReductionMeter, StartsEmptyWithItsConstructionTimeAndIgnoresTheMouse)
   EXPECT_EQ(m.c.G().GetMouseControl(kGrBarRect.MW(), kGrBarRect.MH()), nullptr);
 }
 
+// A step of the idle tick redraws exactly the parts whose pixels it changed (the bar with its hold
+// marker, the readout, both or neither), and the picture is the one a full redraw gives; any other
+// redraw request takes the whole meter.
+TEST_P(MeterAtScale, GainReductionStepsRedrawOnlyWhatTheyChangeOnScreen)
+{
+  const float scale = GetParam();
+  GrMeter m(scale), reference(scale);
+  ASSERT_TRUE(m.c.G().DrawFrame()); // the first frame: everything
+  const IRECT readoutRow = IRECT(kGrBarRect.L, kGrBarRect.T - 19, kGrBarRect.R, kGrBarRect.T - 5).GetScaled(scale);
+  const IRECT barRow = kGrBarRect.GetScaled(scale);
+  struct Case
+  {
+    const char* what;
+    float shownDb, heldDb;
+    bool readout, bar; // the parts redrawn
+  };
+  const Case cases[] = {
+      {"a reduction", 6.f, 6.f, true, true},
+      {"the bar falls below the held value", 5.f, 6.f, false, true},
+      {"a held value beyond the scale", 5.f, 25.f, true, true},
+      {"more beyond the scale: the marker stays at the end", 5.f, 26.f, true, false},
+      {"a full bar: the marker goes", 25.f, 26.f, false, true},
+      {"a fuller bar: no pixel changes", 28.f, 26.f, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    m.meter->mShownDb = c.shownDb;
+    m.meter->mHeldDb = c.heldDb;
+    m.meter->SetValuesDirty();
+    EXPECT_EQ(m.c.G().DrawFrame(), c.readout || c.bar);
+    bool readout = false, bar = false;
+    for (const IRECT& r : m.c.G().GetChangedPixelRects())
+    {
+      readout = readout || r.Intersects(readoutRow);
+      bar = bar || r.Intersects(barRow);
+      EXPECT_FALSE(r.Intersects(readoutRow) && r.Intersects(barRow)) << "the parts stay apart";
+    }
+    EXPECT_EQ(readout, c.readout);
+    EXPECT_EQ(bar, c.bar);
+    reference.Show(c.shownDb, c.heldDb);
+    EXPECT_TRUE(SameRegions(m.c.G(), reference.c.G(), {kGrBounds}));
+  }
+  m.meter->SetDirty(false);
+  ASSERT_TRUE(m.c.G().DrawFrame());
+  EXPECT_EQ(m.c.G().GetChangedPixelRects(), std::vector<IRECT>{kGrBounds.GetScaled(scale)});
+}
+
 // ---- Level meter ----
 
 struct LevelMeters
@@ -558,41 +606,62 @@ TEST(LevelMeter, IgnoresTheMouseAndHasNoScaleOnSideZero)
     EXPECT_TRUE(Near(PixelAt(c.G(), 62, y + 0.5f), kCard, 1)) << d;
   }
 }
-// A new reading redraws the readout row and the bar only, and the picture is the one a full redraw
-// gives; any other redraw request takes the whole meter.
-TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyTheReadoutRowAndTheBar)
+// A new reading redraws exactly the parts whose pixels it changed (the readout row, the bar, both or
+// neither), and the picture is the one a full redraw gives; any other redraw request takes the whole meter.
+TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyWhatTheyChangeOnScreen)
 {
   const float scale = GetParam();
   LevelMeters m(scale);
   LevelMeters reference(scale);
   ASSERT_TRUE(m.c.G().DrawFrame()); // the first frame: everything
-  for (double peak : {0.5, 1.2, 0.01})
+  struct Case
   {
-    SCOPED_TRACE(peak);
-    m.FeedIn(Spiky(peak));
-    m.FeedOut(Spiky(peak / 2.));
-    reference.FeedIn(Spiky(peak));
-    reference.FeedOut(Spiky(peak / 2.));
-    ASSERT_TRUE(m.c.G().DrawFrame());
+    const char* what;
+    std::vector<double> in, out; // fed `blocks` times, each transmitted as a tick does
+    int blocks;
+    bool readout, bar; // the parts each meter redraws
+  };
+  const Case cases[] = {
+      {"a first spike", Spiky(0.5), Spiky(0.25), 1, true, true},
+      {"a spike at full scale", Spiky(1.2), Spiky(0.6), 1, true, true},
+      {"a quiet passage while the peak holds", Spiky(0.01), Spiky(0.005), 1, false, true},
+      {"a steady level after the hold", Constant(0.25), Constant(0.125), 10, true, true},
+      {"more of the same steady level", Constant(0.25, 960), Constant(0.125, 960), 1, false, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    for (int b = 0; b < c.blocks; ++b)
+      for (LevelMeters* meters : {&m, &reference})
+      {
+        meters->FeedIn(c.in);
+        meters->FeedOut(c.out);
+      }
     std::vector<IRECT> expected;
     for (const LevelMeterControl* meter : {m.in, m.out})
     {
       const IRECT& r = meter->GetRECT();
       const IRECT bar = meter->GetTrackBounds(0);
-      expected.push_back(IRECT(r.L, r.T, r.R, bar.T).GetScaled(scale));
-      expected.push_back(IRECT(bar.L, bar.T, bar.R, r.B).GetScaled(scale));
+      if (c.readout) // the readout's box: 80 wide over the bar, beyond the control's sides
+        expected.push_back(IRECT(bar.MW() - 40, r.T, bar.MW() + 40, bar.T).GetScaled(scale));
+      if (c.bar)
+        expected.push_back(IRECT(bar.L, bar.T, bar.R, r.B).GetScaled(scale));
     }
+    EXPECT_EQ(m.c.G().DrawFrame(), !expected.empty());
     EXPECT_EQ(m.c.G().GetChangedPixelRects(), expected);
     reference.c.Draw();
-    EXPECT_TRUE(SameRegions(m.c.G(), reference.c.G(), {kInBounds, kOutBounds}));
+    // Also beside the meters, where a long readout reaches.
+    EXPECT_TRUE(SameRegions(m.c.G(), reference.c.G(), {kInBounds.GetPadded(20), kOutBounds.GetPadded(20)}));
   }
   EXPECT_FALSE(m.c.G().DrawFrame()) << "nothing new: nothing drawn";
 
   m.in->SetDirty(false);
   m.FeedIn(Spiky(0.3));
   ASSERT_TRUE(m.c.G().DrawFrame());
-  EXPECT_EQ(m.c.G().GetChangedPixelRects(), std::vector<IRECT>{kInBounds.GetScaled(scale)});
-  m.FeedIn(Spiky(0.3));
+  const IRECT bar = m.in->GetTrackBounds(0);
+  EXPECT_EQ(m.c.G().GetChangedPixelRects(),
+            std::vector<IRECT>{kInBounds.Union(IRECT(bar.MW() - 40, kInBounds.T, bar.MW() + 40, bar.T)).GetScaled(scale)});
+  m.FeedIn(Spiky(0.9));
   ASSERT_TRUE(m.c.G().DrawFrame());
   EXPECT_EQ(m.c.G().GetChangedPixelRects().size(), 2u) << "the next reading is partial again";
 }

@@ -5,10 +5,20 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ScopedEnv.h"
 #include "XTestSupport.h"
+
+extern char** environ;
 
 namespace
 {
@@ -150,6 +160,116 @@ TEST_F(EditorWindow, PresentCopiesTheImageClippedToImageAndWindow)
   EXPECT_EQ(a.height, 150);
   EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 279, 149), 0x0000FFu);
   EXPECT_EQ(mX.Pixel(mWindow->WindowId(), 10, 10), 0xFF8000u); // outside the presented part
+}
+
+// An X server of the test's own without the MIT-SHM extension (Xvfb), stopped when it goes.
+class ServerWithoutSharedMemory
+{
+public:
+  ServerWithoutSharedMemory()
+  {
+    for (int n = 171; n < 200 && mPid == 0; ++n)
+    {
+      if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+        continue;
+      const std::string display = ":" + std::to_string(n);
+      const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                            "-extension", "MIT-SHM", nullptr};
+      if (posix_spawnp(&mPid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+        return;
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
+        usleep(20000);
+      if (std::filesystem::exists(socket))
+        mDisplay = display;
+    }
+  }
+  ~ServerWithoutSharedMemory()
+  {
+    if (mPid > 0)
+    {
+      kill(mPid, SIGTERM);
+      waitpid(mPid, nullptr, 0);
+    }
+  }
+  const std::optional<std::string>& Display() const { return mDisplay; }
+
+private:
+  pid_t mPid = 0;
+  std::optional<std::string> mDisplay;
+};
+
+// Copies go through shared memory where the server offers MIT-SHM and through the socket where it does
+// not; either way the window shows the image's pixels, only those presented, and an image of another
+// size as well.
+TEST(EditorWindowCopies, GoThroughSharedMemoryWhereTheServerHasItAndTheSocketOtherwise)
+{
+  if (!std::getenv("DISPLAY"))
+    GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+  ServerWithoutSharedMemory plain;
+  ASSERT_TRUE(plain.Display()) << "could not start Xvfb";
+  struct Case
+  {
+    std::string display;
+    bool sharedMemory;
+  };
+  for (const Case& c : {Case{std::getenv("DISPLAY"), true}, Case{*plain.Display(), false}})
+  {
+    SCOPED_TRACE(c.display);
+    ScopedEnv env("DISPLAY", c.display);
+    skelvane_test::XServer x;
+    ASSERT_TRUE(x.display());
+    const Window parent = x.MakeTopLevel(0, 0, 400, 300);
+    Recorder events;
+    std::string error;
+    auto window = iplug::X11EditorWindow::Create(parent, 300, 200, events, error);
+    ASSERT_TRUE(window) << error;
+    // Quarters in four colours, so that a copy in the wrong place or of the wrong rows shows.
+    auto show = [&window](int width, int height, uint32_t shift) {
+      cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+      cairo_surface_flush(image);
+      auto* data = cairo_image_surface_get_data(image);
+      for (int y = 0; y < height; ++y)
+        for (int px = 0; px < width; ++px)
+        {
+          const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+          const uint32_t v = colours[(2 * (y >= height / 2) + (px >= width / 2) + shift) % 4];
+          std::memcpy(data + y * cairo_image_surface_get_stride(image) + 4 * px, &v, 4);
+        }
+      cairo_surface_mark_dirty(image);
+      window->SetImage(image);
+      cairo_surface_destroy(image);
+    };
+    show(300, 200, 0);
+    window->PresentAll();
+    XSync(window->GetDisplay(), False);
+    EXPECT_EQ(window->UsesSharedMemory(), c.sharedMemory);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 10, 10), 0xFF0000u);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 290, 10), 0x00FF00u);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 10, 190), 0x0000FFu);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 299, 199), 0xFFFF00u);
+
+    show(300, 200, 1); // every quarter changes; only the rectangle presented reaches the window
+    window->QueueCopy(140, 90, 20, 20);
+    window->Flush();
+    XSync(window->GetDisplay(), False);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 145, 95), 0x00FF00u);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 155, 105), 0xFF0000u);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 139, 95), 0xFF0000u) << "beside the rectangle";
+    EXPECT_EQ(x.Pixel(window->WindowId(), 145, 110), 0x0000FFu) << "below the rectangle";
+
+    window->Resize(340, 220);
+    show(340, 220, 2); // a larger image: another segment
+    window->PresentAll();
+    XSync(window->GetDisplay(), False);
+    EXPECT_EQ(window->UsesSharedMemory(), c.sharedMemory);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 10, 10), 0x0000FFu);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 339, 219), 0x00FF00u);
+    window.reset();
+    XDestroyWindow(x.display(), parent);
+    XSync(x.display(), False);
+    EXPECT_EQ(skelvane_test::XErrorCount(), 0);
+  }
 }
 
 TEST_F(EditorWindow, ExposedPartsAreRepaintedFromTheImage)

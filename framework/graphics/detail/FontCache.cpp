@@ -131,15 +131,36 @@ void FontCache::Select(cairo_t* cr, const IText& text) const
   cairo_set_font_options(cr, mOptions);
 }
 
+FontCache::SizedFont& FontCache::Sized(const IText& text) const
+{
+  const auto key = std::make_pair(Get(text.mFont), text.mSize > 0.f ? text.mSize : 1.f);
+  auto it = mSized.find(key);
+  if (it == mSized.end())
+  {
+    Select(mMeasureCtx, text);
+    cairo_font_extents_t fe;
+    cairo_font_extents(mMeasureCtx, &fe);
+    it = mSized.emplace(key, SizedFont{}).first;
+    it->second.ascent = static_cast<float>(fe.ascent);
+    it->second.descent = static_cast<float>(fe.descent);
+  }
+  return it->second;
+}
+
 FontCache::Extents FontCache::Measure(const IText& text, const std::string& str) const
 {
-  Select(mMeasureCtx, text);
-  cairo_font_extents_t fe;
-  cairo_font_extents(mMeasureCtx, &fe);
-  cairo_text_extents_t te;
-  cairo_text_extents(mMeasureCtx, str.c_str(), &te);
-  return Extents{static_cast<float>(te.x_advance), static_cast<float>(fe.ascent),
-                 static_cast<float>(fe.descent)};
+  SizedFont& sized = Sized(text);
+  auto width = sized.widths.find(std::string_view(str));
+  if (width == sized.widths.end())
+  {
+    Select(mMeasureCtx, text);
+    cairo_text_extents_t te;
+    cairo_text_extents(mMeasureCtx, str.c_str(), &te);
+    if (sized.widths.size() >= kMaxKeptWidths)
+      sized.widths.clear();
+    width = sized.widths.emplace(str, static_cast<float>(te.x_advance)).first;
+  }
+  return Extents{width->second, sized.ascent, sized.descent};
 }
 } // namespace igraphics
 } // namespace iplug

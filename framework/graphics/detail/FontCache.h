@@ -1,9 +1,13 @@
 #pragma once
 // The editor's fonts: TrueType faces loaded from memory through FreeType, registered by name, used
 // through cairo-ft with hinting off so that text widths scale linearly with the draw scale.
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "IText.h"
 
@@ -37,13 +41,28 @@ public:
     float ascent = 0.f;  // of the font at that size
     float descent = 0.f;
   };
-  // Text must be valid UTF-8.
+  // Text must be valid UTF-8. Widths are kept per face, size and text (readouts repeat), up to
+  // kMaxKeptWidths per face and size.
   Extents Measure(const IText& text, const std::string& str) const;
+  static constexpr std::size_t kMaxKeptWidths = 4096;
   // Selects the style's face, size and the unhinted options on a context.
   void Select(cairo_t* cr, const IText& text) const;
 
 private:
+  struct TextHash
+  {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  struct SizedFont
+  {
+    float ascent = 0.f, descent = 0.f;
+    std::unordered_map<std::string, float, TextHash, std::equal_to<>> widths;
+  };
+  SizedFont& Sized(const IText& text) const;
+
   std::shared_ptr<FtLibrary> mLibrary;
+  mutable std::map<std::pair<cairo_font_face_t*, float>, SizedFont> mSized;
   std::map<std::string, cairo_font_face_t*> mFaces;
   cairo_font_face_t* mFirst = nullptr;
   cairo_font_face_t* mFallback = nullptr;
