@@ -193,7 +193,9 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
 {
   const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
   const Lanes4 rate{a.mRelease1Rate, a.mRelease2Rate, b.mRelease1Rate, b.mRelease2Rate};
-  const Lanes4 negativePerRange = -(1. / Lanes4{a.mRange1, a.mRange2, b.mRange1, b.mRange2});
+  const Lanes4 perRange = 1. / Lanes4{a.mRange1, a.mRange2, b.mRange1, b.mRange2};
+  const Lanes4 perRangeLog2 = perRange * lanes_detail::kLog2E;
+  const Lanes4 negativePerRange = -perRange, negativePerRangeLog2 = -perRangeLog2;
   const Lanes2 weight{a.mWeight, b.mWeight}, memoryCoef{a.mMemoryCoef, b.mMemoryCoef};
   const Lanes2 memoryDepth{a.mMemoryDepth, b.mMemoryDepth};
   Lanes4 current{a.mFollower1, a.mFollower2, b.mFollower1, b.mFollower2};
@@ -211,10 +213,15 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
     const Lanes4 target = Twice(targetA[t], targetB[t]);
     const LaneBits<Lanes4> rising = target > current;
     const Lanes4 attacked = current + (target - current) * attack;
-    const Lanes4 released =
-        current + rate * Expm1(Select<Lanes4>(rising, Lanes4{}, (current - target) * negativePerRange));
-    const Lanes4 landed = Select<Lanes4>(released - target < 1e-6, target, released);
-    current = Select<Lanes4>(rising, attacked, Select<Lanes4>(current == target, target, landed));
+    // The release step current + rate * expm1(x), x = -(current - target) / range (0 or negative where
+    // the follower releases; the rising lanes' values are not used). The products with the target do
+    // not wait for the previous frame, and neither does x / ln 2 for x.
+    const Lanes4 x = MulAdd(current, negativePerRange, target * perRange);
+    const Lanes4 xOverLn2 = MulAdd(current, negativePerRangeLog2, target * perRangeLog2);
+    const Lanes4 released = AddScaledExpm1(current, rate, x, xOverLn2);
+    // Within 1e-6 of the target it lands there (so a follower at its target stays on it).
+    const Lanes4 landed = Select<Lanes4>(released < target + 1e-6, target, released);
+    current = Select<Lanes4>(rising, attacked, landed);
 
     const Lanes2 follower1 = EvenLanes(current);
     const Lanes2 follower2 = OddLanes(current);
