@@ -499,10 +499,12 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
     f.peak[t] = PeakOf(highpass.Process(FrameOf(alt, n, t)), n);
   highpass.StoreTo(n, hmDs.mSidechainHighpass);
   PadQuad(f.peak, frames);
-  LevelsOf(f.peak, frames, f.levelDb, 0.);
+  LevelsOf(f.peak, frames, f.levelDb, hmDs.mFlatStartPeak);
   const GainReductionCurve& curveDs = hmDs.Curve();
+  const double flatTargetDs = LookupGainReduction(curveDs, kCurveLowDb);
   for (int t = 0; t < frames; ++t)
-    f.targetHmDs[t] = LookupGainReduction(curveDs, f.levelDb[t]);
+    f.targetHmDs[t] =
+        f.peak[t] < hmDs.mFlatStartPeak ? flatTargetDs : LookupGainReduction(curveDs, f.levelDb[t]);
 
   RunEnvelopes(hm76.mEnvelope, hmDs.mEnvelope, f.targetHm76, f.targetHmDs, frames, f.grHm76, f.grHmDs);
   PadQuad(f.grHm76, frames);

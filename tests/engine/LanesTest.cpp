@@ -107,8 +107,8 @@ TEST(Lanes, ScaledExpm1StepStaysWithin1e14OfTheLibrary)
   EXPECT_EQ(rest[1], 0.);
   EXPECT_EQ(rest[2], 4.5);
   EXPECT_EQ(rest[3], 0.5);
-  EXPECT_TRUE(std::isnan(AddScaledExpm1(Splat<Lanes4>(1.), Splat<Lanes4>(1.), Splat<Lanes4>(kNaN),
-                                        Splat<Lanes4>(kNaN))[0]));
+  EXPECT_TRUE(std::isnan(
+      AddScaledExpm1(Splat<Lanes4>(1.), Splat<Lanes4>(1.), Splat<Lanes4>(kNaN), Splat<Lanes4>(kNaN))[0]));
 }
 
 TEST(Lanes, AbsAndSelectWorkLaneByLane)
