@@ -144,10 +144,47 @@ void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double le
   {
     const Lanes4 p = Load<Lanes4>(&peak[t]);
     if (!Any<Lanes4>(p >= levelFromPeak))
+    {
+      Store(&levelDb[t], Splat<Lanes4>(kSilenceDb)); // not read by the curves, but defined
       continue;
+    }
     const LaneBits<Lanes4> audible = p > 1e-10;
     const Lanes4 level = 20. * Log10(Select<Lanes4>(audible, p, Splat<Lanes4>(1.)));
     Store(&levelDb[t], Select<Lanes4>(audible, level, Splat<Lanes4>(kSilenceDb)));
+  }
+}
+
+// LookupGainReduction of four levels, lane by lane and without branches: the segment of the curve under
+// the level (the first one below -80 dB and for a level that is not a number, the last one from +40 dB,
+// whose line extends), the point on its line, and 0 where that is not positive.
+Lanes4 LookupGainReductions(const GainReductionCurve& curve, Lanes4 levelDb)
+{
+  const Lanes4 x = Max(levelDb - kCurveLowDb, Lanes4{});
+  const Lanes4 within = Select<Lanes4>(x < kCurvePoints - 2., x, Splat<Lanes4>(kCurvePoints - 2.));
+  Lanes4 segment, low, high;
+  for (int l = 0; l < 4; ++l)
+  {
+    const int i = static_cast<int>(within[l]);
+    segment[l] = i;
+    low[l] = curve[i];
+    high[l] = curve[i + 1];
+  }
+  return Max(low + (high - low) * (x - segment), Lanes4{});
+}
+
+// The targets of a sub-block from its detector: the curve at each frame's level plus offsetDb, or its
+// flat start where the peak lies below flatStartPeak (the arrays are padded to whole quads).
+void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak, const FrameArray& levelDb, int frames,
+               double offsetDb, double flatStartPeak, FrameArray& target)
+{
+  const Lanes4 flatTarget = Splat<Lanes4>(LookupGainReduction(curve, kCurveLowDb));
+  for (int t = 0; t < frames; t += 4)
+  {
+    const LaneBits<Lanes4> flat = Load<Lanes4>(&peak[t]) < flatStartPeak;
+    Store(&target[t], Any<Lanes4>(~flat)
+                          ? Select<Lanes4>(flat, flatTarget,
+                                           LookupGainReductions(curve, Load<Lanes4>(&levelDb[t]) + offsetDb))
+                          : flatTarget);
   }
 }
 
@@ -244,16 +281,6 @@ struct Hm3aFrames
   FrameArray peak, levelDb, targetComp, targetLimit, grComp, grLimit, gainComp, gainLimit;
 };
 
-void Hm3aTargets(const Hm3aModel& m, const Hm3aFrames& f, int frames, FrameArray& target)
-{
-  const double flatTarget = LookupGainReduction(m.mProfile.mCurve, kCurveLowDb);
-  for (int t = 0; t < frames; ++t)
-    target[t] = f.peak[t] < m.mFlatStartPeak
-                    ? flatTarget
-                    : LookupGainReduction(m.mProfile.mCurve, f.levelDb[t] + m.mProfile.mDetectorOffsetDb +
-                                                                 m.mPeakReductionOffsetDb);
-}
-
 // Hm3aHarmonics::Process of both instances, their channels as the four lanes.
 void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, double* const* alt, int n,
                        int frames, const Hm3aFrames& f)
@@ -315,8 +342,11 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
   limit.mSidechainShelf = comp.mSidechainShelf;
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, std::min(comp.mFlatStartPeak, limit.mFlatStartPeak));
-  Hm3aTargets(comp, f, frames, f.targetComp);
-  Hm3aTargets(limit, f, frames, f.targetLimit);
+  TargetsOf(comp.mProfile.mCurve, f.peak, f.levelDb, frames,
+            comp.mProfile.mDetectorOffsetDb + comp.mPeakReductionOffsetDb, comp.mFlatStartPeak, f.targetComp);
+  TargetsOf(limit.mProfile.mCurve, f.peak, f.levelDb, frames,
+            limit.mProfile.mDetectorOffsetDb + limit.mPeakReductionOffsetDb, limit.mFlatStartPeak,
+            f.targetLimit);
   RunEnvelopes(comp.mEnvelope, limit.mEnvelope, f.targetComp, f.targetLimit, frames, f.grComp, f.grLimit);
   PadQuad(f.grComp, frames);
   PadQuad(f.grLimit, frames);
@@ -487,12 +517,8 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
     f.peak[t] = PeakOf(FrameOf(ch, n, t), n);
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, hm76.mFlatStartPeak);
-  const GainReductionCurve& curve76 = hm76.mProfile.mVariants[hm76.mRatio].mCurve;
-  const double flatTarget = LookupGainReduction(curve76, kCurveLowDb);
-  for (int t = 0; t < frames; ++t)
-    f.targetHm76[t] = f.peak[t] < hm76.mFlatStartPeak
-                          ? flatTarget
-                          : LookupGainReduction(curve76, f.levelDb[t] + hm76.mProfile.mDetectorOffsetDb);
+  TargetsOf(hm76.mProfile.mVariants[hm76.mRatio].mCurve, f.peak, f.levelDb, frames,
+            hm76.mProfile.mDetectorOffsetDb, hm76.mFlatStartPeak, f.targetHm76);
   // RA-DE detects behind its sidechain high-pass.
   BiquadLanes<Lanes2> highpass = BiquadLanes<Lanes2>::From(hmDs.mSidechainHighpass);
   for (int t = 0; t < frames; ++t)
@@ -500,11 +526,7 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
   highpass.StoreTo(n, hmDs.mSidechainHighpass);
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, hmDs.mFlatStartPeak);
-  const GainReductionCurve& curveDs = hmDs.Curve();
-  const double flatTargetDs = LookupGainReduction(curveDs, kCurveLowDb);
-  for (int t = 0; t < frames; ++t)
-    f.targetHmDs[t] =
-        f.peak[t] < hmDs.mFlatStartPeak ? flatTargetDs : LookupGainReduction(curveDs, f.levelDb[t]);
+  TargetsOf(hmDs.Curve(), f.peak, f.levelDb, frames, 0., hmDs.mFlatStartPeak, f.targetHmDs);
 
   RunEnvelopes(hm76.mEnvelope, hmDs.mEnvelope, f.targetHm76, f.targetHmDs, frames, f.grHm76, f.grHmDs);
   PadQuad(f.grHm76, frames);
