@@ -444,6 +444,7 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   HmDsToggleStages& ts = m.mToggles;
   const HmDsHarmonicsConfig& k = h.mConfig;
   const Lanes2 lpCoef = Twice(h.mLowpassCoef), dcCoef = Twice(h.mDcCoef);
+  const double perDriveGain = 1. / h.mDriveGain; // the shaped part back at the signal's level
   Lanes2 lp1 = Gather(h.mLowpass1State), lp2 = Gather(h.mLowpass2State);
   Lanes2 dc = Gather(h.mDcState), dcIn = Gather(h.mDcPrevIn);
   BiquadLanes<Lanes2> peak = BiquadLanes<Lanes2>::From(h.mPeak);
@@ -466,8 +467,8 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
     const double absSquare = k.mAbsSquareAmount + k.mAbsSquareAmountPerDb * gr;
     const double square = k.mSquareAmount + k.mSquareAmountPerDb * gr;
     const Lanes2 shaped =
-        (absSquare * mixed * Abs(mixed) + square * mixed * mixed + k.mCubeAmount * mixed * mixed * mixed) /
-        h.mDriveGain;
+        (absSquare * mixed * Abs(mixed) + square * mixed * mixed + k.mCubeAmount * mixed * mixed * mixed) *
+        perDriveGain;
     Lanes2 y = compressed + Highpass(dc, dcIn, shaped, dcCoef);
     if (h.mPeakEnabled)
       y = peak.Process(y);
@@ -495,19 +496,25 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   }
 }
 
-// Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout.
+// Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout. Dividing
+// multiplies by the gains' reciprocals, one per frame for all channels (the result may differ from the
+// quotient in its last bit).
 void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
 {
   if (std::all_of(g, g + frames, [](double v) { return v == 1.; }))
     return;
+  FrameArray factor;
+  for (int t = 0; t < frames; ++t)
+    factor[t] = divide ? 1. / g[t] : g[t];
   for (int c = 0; c < n; ++c)
     for (int t = 0; t < frames; ++t)
-      ch[c][t] = divide ? ch[c][t] / g[t] : ch[c][t] * g[t];
+      ch[c][t] *= factor[t];
 }
 
 [[gnu::always_inline]] inline void LeftPairIn(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch,
                                               double* const* alt, int n, int frames, const double* hm76Drive,
-                                              const double* hmDsDrive, double& grHm76, double& grHmDs)
+                                              const double* hmDsDrive, int heard, double& grHm76,
+                                              double& grHmDs)
 {
   ApplyDrive(ch, n, frames, hm76Drive, false);
   ApplyDrive(alt, n, frames, hmDsDrive, false);
@@ -539,8 +546,10 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
       ch[c][t] *= f.gainHm76[t];
   Hm76HarmonicsLanes(hm76.mHarmonics, ch, n, frames);
   HmDsStagesLanes(hmDs, alt, n, frames, f);
-  ApplyDrive(ch, n, frames, hm76Drive, true);
-  ApplyDrive(alt, n, frames, hmDsDrive, true);
+  if (heard & kFirstOutput)
+    ApplyDrive(ch, n, frames, hm76Drive, true);
+  if (heard & kSecondOutput)
+    ApplyDrive(alt, n, frames, hmDsDrive, true);
   grHm76 = LargestOf(f.grHm76, frames);
   grHmDs = LargestOf(f.grHmDs, frames);
 }
@@ -562,16 +571,16 @@ void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* cons
 
 template <int N>
 [[gnu::flatten]] void LeftPairFor(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt,
-                                  int frames, const double* hm76Drive, const double* hmDsDrive,
+                                  int frames, const double* hm76Drive, const double* hmDsDrive, int heard,
                                   double& grHm76, double& grHmDs)
 {
-  LeftPairIn(hm76, hmDs, ch, alt, N, frames, hm76Drive, hmDsDrive, grHm76, grHmDs);
+  LeftPairIn(hm76, hmDs, ch, alt, N, frames, hm76Drive, hmDsDrive, heard, grHm76, grHmDs);
 }
 
 void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt, int n, int frames,
-              const double* hm76Drive, const double* hmDsDrive, double& grHm76, double& grHmDs)
+              const double* hm76Drive, const double* hmDsDrive, int heard, double& grHm76, double& grHmDs)
 {
-  (n > 1 ? LeftPairFor<2> : LeftPairFor<1>)(hm76, hmDs, ch, alt, frames, hm76Drive, hmDsDrive, grHm76,
+  (n > 1 ? LeftPairFor<2> : LeftPairFor<1>)(hm76, hmDs, ch, alt, frames, hm76Drive, hmDsDrive, heard, grHm76,
                                             grHmDs);
 }
 
