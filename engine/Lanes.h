@@ -227,10 +227,17 @@ template <class V> SKELVANE_LANES_INLINE V MulAdd(V a, V b, V c)
 #endif
 }
 
-// The larger of a and b lane by lane (b where either is not a number).
+// The larger of a and b lane by lane, a > b ? a : b (b where either is not a number), as maxpd gives it.
 template <class V> SKELVANE_LANES_INLINE V Max(V a, V b)
 {
-  return Select<V>(a > b, a, b);
+  if constexpr (kIsLanePair<V>)
+    return {Max(a.lo, b.lo), Max(a.hi, b.hi)};
+#ifdef SKELVANE_LANES_AVX
+  else if constexpr (kLaneCount<V> == 4)
+    return __builtin_ia32_maxpd256(a, b);
+#endif
+  else
+    return __builtin_ia32_maxpd(a, b);
 }
 
 // x rounded to the nearest integer, ties to even, for |x| < 2^51.

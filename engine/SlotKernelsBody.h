@@ -207,13 +207,14 @@ void PadQuad(FrameArray& a, int frames)
     a[t] = 0.;
 }
 
+// The largest reduction of a sub-block, 0 at least (the array padded to whole quads with zeros).
 double LargestOf(const FrameArray& grDb, int frames)
 {
-  double m = 0.;
-  for (int t = 0; t < frames; ++t)
-    if (grDb[t] > m)
-      m = grDb[t];
-  return m;
+  Lanes4 m{};
+  for (int t = 0; t < frames; t += 4)
+    m = Max(Load<Lanes4>(&grDb[t]), m);
+  const Lanes2 half = Max(LowHalf(m), HighHalf(m));
+  return std::max(half[1], half[0]);
 }
 
 // Whether an envelope rests at 0 and every target of the sub-block is 0.
