@@ -227,6 +227,17 @@ template <class V> SKELVANE_LANES_INLINE V MulAdd(V a, V b, V c)
 #endif
 }
 
+// The product a * b, kept apart from the sum it feeds (on the AVX2 path the compiler would otherwise fuse
+// them), so that in a recursion the sum waits only for its other term.
+template <class V> SKELVANE_LANES_INLINE V Product(V a, V b)
+{
+  V p = a * b;
+#ifdef SKELVANE_LANES_AVX
+  asm("" : "+x"(p));
+#endif
+  return p;
+}
+
 // The larger of a and b lane by lane, a > b ? a : b (b where either is not a number), as maxpd gives it.
 template <class V> SKELVANE_LANES_INLINE V Max(V a, V b)
 {
