@@ -7,8 +7,11 @@
 #include "Lanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace skelvane
 {
@@ -24,14 +27,59 @@ double SmoothingCoef(double seconds, double fs)
   return 1. - std::exp(-1. / (seconds * fs));
 }
 
-// dry + (K * wet - dry) * mix, exactly dry at mix 0 and exactly K * wet at mix 1.
-Lanes2 MixLanes(Lanes2 dry, Lanes2 madeUpWet, double mix)
+// The outer stage takes two frames of a channel at a time (Frames<2>) and a last odd frame alone
+// (Frames<1>: both lanes hold that frame, lane 0 is stored).
+template <int N> using Frames = std::integral_constant<int, N>;
+
+template <class F> void ForEachFrame(int frames, F&& f)
 {
-  if (mix == 1.)
-    return madeUpWet;
-  if (mix == 0.)
-    return dry;
-  return (madeUpWet - dry) * mix + dry;
+  int i = 0;
+  for (; i + 2 <= frames; i += 2)
+    f(i, Frames<2>{});
+  if (i < frames)
+    f(i, Frames<1>{});
+}
+
+template <int N> Lanes2 LoadFrames(const double* p, int i)
+{
+  if constexpr (N == 2)
+    return Load<Lanes2>(p + i);
+  else
+    return Splat<Lanes2>(p[i]);
+}
+
+template <int N> void StoreFrames(double* p, int i, Lanes2 v)
+{
+  if constexpr (N == 2)
+    Store(p + i, v);
+  else
+    p[i] = v[0];
+}
+
+// dry + (K * wet - dry) * mix, exactly dry at mix 0 and exactly K * wet at mix 1.
+Lanes2 MixLanes(Lanes2 dry, Lanes2 madeUpWet, Lanes2 mix)
+{
+  const Lanes2 blend = (madeUpWet - dry) * mix + dry;
+  return Select<Lanes2>(mix == 1., madeUpWet, Select<Lanes2>(mix == 0., dry, blend));
+}
+
+// Crossfade (LinearRamp.h) with a ramp value per lane.
+Lanes2 CrossfadeLanes(Lanes2 from, Lanes2 to, Lanes2 v)
+{
+  const Lanes2 between = from + (to - from) * v;
+  return Select<Lanes2>(v == 1., to, Select<Lanes2>(v == 0., from, between));
+}
+
+// Whether a sub-block of any input channel shares memory with one of any output channel.
+bool OverlapsAny(const double* const* inputs, const double* const* outputs, int n, int start, int frames)
+{
+  const auto at = [&](const double* p) { return reinterpret_cast<std::uintptr_t>(p + start); };
+  const std::uintptr_t bytes = static_cast<std::uintptr_t>(frames) * sizeof(double);
+  for (int c = 0; c < n; ++c)
+    for (int d = 0; d < n; ++d)
+      if (at(inputs[c]) < at(outputs[d]) + bytes && at(outputs[d]) < at(inputs[c]) + bytes)
+        return true;
+  return false;
 }
 
 bool IsUsableSampleRate(double fs)
@@ -85,6 +133,10 @@ void CompressorEngine::Reset()
 
 void CompressorEngine::ApplySettings(const EngineSettings& s)
 {
+  // The same settings again change nothing: every step below would give what it gave the last time
+  // (the order swap and the re-activation only act on a change, and the snap is not pending).
+  if (!mSnap && s == mLastSettings)
+    return;
   const EngineSettings* previous = mSnap ? nullptr : &mLastSettings;
   mChainA.ApplySettings(s, previous, mRampStep);
   mChainB.ApplySettings(s, previous, mRampStep);
@@ -192,32 +244,14 @@ void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* cons
     mWasBypassed = true;
     return;
   }
-  FrameGains gains;
-  // Each smoother advances on its own (they do not interact); a settled one holds its value.
-  const auto smooth = [&](ParamSmoother& p, std::array<double, kSubBlock>& to)
-  {
-    if (p.mValue == p.mTarget)
-      std::fill(to.begin(), to.begin() + frames, p.mValue);
-    else
-      for (int i = 0; i < frames; ++i)
-        to[i] = p.Advance(mSmooth10Coef);
-  };
-  smooth(mInputSmoother, gains.input);
-  smooth(mHm76DriveSmoother, gains.hm76Drive);
-  smooth(mHmDsDriveSmoother, gains.hmDsDrive);
-  smooth(mOutputSmoother, gains.output);
-  smooth(mMixSmoother, gains.mix);
-  for (int c = 0; c < n; ++c)
-    for (int i = 0; i < frames; ++i)
-    {
-      mDry[c][i] = inputs[c][start + i];
-      mWork[c][i] = inputs[c][start + i] * gains.input[i];
-    }
-  const Readings gr = RunChains(n, frames, gains);
-  const bool finite = WriteOutput(outputs, n, start, frames, gains);
+  SmoothGains(frames);
+  const double* dry[kEngineChannels] = {};
+  ReadInput(inputs, outputs, n, start, frames, mGains.input.values.data(), dry);
+  const Readings gr = RunChains(n, frames);
+  const bool finite = WriteOutput(outputs, dry, n, start, frames);
   if (!finite && mGuardEnabled)
   {
-    RestoreDry(outputs, n, start, frames);
+    RestoreDry(outputs, dry, n, start, frames);
     mChainA.Reset();
     mChainB.Reset();
     mSnap = true;
@@ -228,13 +262,65 @@ void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* cons
   Raise(mGrHm3aDb, e * gr.hm3a);
 }
 
-CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames, const FrameGains& gains)
+const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, double coef, int frames)
 {
+  if (smoother.mValue != smoother.mTarget)
+  {
+    for (int i = 0; i < frames; ++i)
+      values[i] = smoother.Advance(coef);
+    holdsSettled = false;
+  }
+  else if (!holdsSettled ||
+           std::bit_cast<std::uint64_t>(settledValue) != std::bit_cast<std::uint64_t>(smoother.mValue))
+  {
+    values.fill(smoother.mValue);
+    holdsSettled = true;
+    settledValue = smoother.mValue;
+  }
+  return values.data();
+}
+
+// Each smoother advances on its own (they do not interact); a settled one holds its value.
+void CompressorEngine::SmoothGains(int frames)
+{
+  mGains.input.Follow(mInputSmoother, mSmooth10Coef, frames);
+  mGains.hm76Drive.Follow(mHm76DriveSmoother, mSmooth10Coef, frames);
+  mGains.hmDsDrive.Follow(mHmDsDriveSmoother, mSmooth10Coef, frames);
+  mGains.output.Follow(mOutputSmoother, mSmooth10Coef, frames);
+  mGains.mix.Follow(mMixSmoother, mSmooth10Coef, frames);
+}
+
+// The work signal is the input times the input gain. The dry signal is read from the input where no
+// output of this sub-block can overwrite it before the output stage is done with it, else from a copy.
+void CompressorEngine::ReadInput(const double* const* inputs, const double* const* outputs, int n, int start,
+                                 int frames, const double* inputGain, const double** dry)
+{
+  const bool keepCopy = OverlapsAny(inputs, outputs, n, start, frames);
+  for (int c = 0; c < n; ++c)
+  {
+    const double* in = inputs[c] + start;
+    ForEachFrame(frames,
+                 [&](int i, auto lanes)
+                 {
+                   constexpr int N = decltype(lanes)::value;
+                   const Lanes2 x = LoadFrames<N>(in, i);
+                   if (keepCopy)
+                     StoreFrames<N>(mDry[c].data(), i, x);
+                   StoreFrames<N>(mWork[c].data(), i, x * LoadFrames<N>(inputGain, i));
+                 });
+    dry[c] = keepCopy ? mDry[c].data() : in;
+  }
+}
+
+CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames)
+{
+  const double* hm76Drive = mGains.hm76Drive.values.data();
+  const double* hmDsDrive = mGains.hmDsDrive.values.data();
   double* work[kEngineChannels] = {mWork[0].data(), mWork[1].data()};
   const auto leftFirst = [&](OrderChain& chain, double* const* ch)
   {
     Readings r;
-    r.left = chain.ProcessLeftSlot(ch, n, frames, gains.hm76Drive.data(), gains.hmDsDrive.data());
+    r.left = chain.ProcessLeftSlot(ch, n, frames, hm76Drive, hmDsDrive);
     r.hm3a = chain.ProcessHm3aSlot(ch, n, frames);
     return r;
   };
@@ -242,7 +328,7 @@ CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames, const 
   {
     Readings r;
     r.hm3a = chain.ProcessHm3aSlot(ch, n, frames);
-    r.left = chain.ProcessLeftSlot(ch, n, frames, gains.hm76Drive.data(), gains.hmDsDrive.data());
+    r.left = chain.ProcessLeftSlot(ch, n, frames, hm76Drive, hmDsDrive);
     return r;
   };
   if (mOrderRamp.Settled())
@@ -263,33 +349,53 @@ CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames, const 
   return {Crossfade(a.left, b.left, v), Crossfade(a.hm3a, b.hm3a, v)};
 }
 
-// Mix, make-up, output gain and the bypass crossfade; returns whether every sample is finite. The two
-// channels run as the lanes of one vector (the second lane idle with one channel).
-bool CompressorEngine::WriteOutput(double* const* outputs, int n, int start, int frames,
-                                   const FrameGains& gains)
+// Mix, make-up, output gain and the bypass crossfade, frames as the lanes of a vector; returns whether
+// every sample is finite. Each lane computes what the scalar expressions of one frame compute.
+bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* dry, int n, int start,
+                                   int frames)
 {
+  // The mix and the mix smoother's frames were taken before the chains ran.
+  const bool mixes = !(mGains.mix.holdsSettled && mGains.mix.settledValue == 1.);
+  const bool fades = !mBypassRamp.Settled() || mBypassRamp.mValue != 1.;
+  const double* makeup = mGains.makeup.Follow(mMakeupSmoother, mSmooth50Coef, frames);
+  const double* mix = mGains.mix.values.data();
+  const double* gain = mGains.output.values.data();
+  std::array<double, kSubBlock> bypass;
+  if (fades)
+    for (int i = 0; i < frames; ++i)
+      bypass[i] = mBypassRamp.Advance();
   LaneBits<Lanes2> finite = Lanes2{} == 0.;
-  for (int i = 0; i < frames; ++i)
+  for (int c = 0; c < n; ++c)
   {
-    const double k = mMakeupSmoother.Advance(mSmooth50Coef);
-    const double e = mBypassRamp.Advance();
-    const Lanes2 dry{mDry[0][i], n > 1 ? mDry[1][i] : 0.};
-    const Lanes2 wet{mWork[0][i], n > 1 ? mWork[1][i] : 0.};
-    const Lanes2 y = Crossfade(dry, MixLanes(dry, k * wet, gains.mix[i]) * gains.output[i], e);
-    finite &= Abs(y) <= std::numeric_limits<double>::max();
-    for (int c = 0; c < n; ++c)
-      outputs[c][start + i] = y[c];
+    const double* d = dry[c];
+    const double* wet = mWork[c].data();
+    double* out = outputs[c] + start;
+    ForEachFrame(frames,
+                 [&](int i, auto lanes)
+                 {
+                   constexpr int N = decltype(lanes)::value;
+                   const Lanes2 x = LoadFrames<N>(d, i);
+                   Lanes2 y = LoadFrames<N>(makeup, i) * LoadFrames<N>(wet, i);
+                   if (mixes)
+                     y = MixLanes(x, y, LoadFrames<N>(mix, i));
+                   y *= LoadFrames<N>(gain, i);
+                   if (fades)
+                     y = CrossfadeLanes(x, y, LoadFrames<N>(bypass.data(), i));
+                   finite &= Abs(y) <= std::numeric_limits<double>::max();
+                   StoreFrames<N>(out, i, y);
+                 });
   }
-  return finite[0] && (n < 2 || finite[1]);
+  return !Any<Lanes2>(~finite);
 }
 
-void CompressorEngine::RestoreDry(double* const* outputs, int n, int start, int frames)
+void CompressorEngine::RestoreDry(double* const* outputs, const double* const* dry, int n, int start,
+                                  int frames)
 {
   for (int c = 0; c < n; ++c)
     for (int i = 0; i < frames; ++i)
     {
-      const double dry = mDry[c][i];
-      outputs[c][start + i] = std::isfinite(dry) ? dry : 0.;
+      const double x = dry[c][i];
+      outputs[c][start + i] = std::isfinite(x) ? x : 0.;
     }
 }
 } // namespace skelvane

@@ -52,9 +52,18 @@ private:
   struct Profiles;
   explicit CompressorEngine(const Profiles& profiles);
 
+  // A smoother's value at each frame of a sub-block. A settled smoother's value is written only when
+  // the array does not hold it already.
+  struct FrameGain
+  {
+    std::array<double, kSubBlock> values{};
+    bool holdsSettled = false;
+    double settledValue = 0.;
+    const double* Follow(ParamSmoother& smoother, double coef, int frames);
+  };
   struct FrameGains
   {
-    std::array<double, kSubBlock> input, hm76Drive, hmDsDrive, output, mix;
+    FrameGain input, hm76Drive, hmDsDrive, output, mix, makeup;
   };
   struct Readings
   {
@@ -64,9 +73,12 @@ private:
   double EstimateMakeupDb(const EngineSettings& s) const;
   void SnapAll();
   void ProcessSubBlock(const double* const* inputs, double* const* outputs, int n, int start, int frames);
-  Readings RunChains(int n, int frames, const FrameGains& gains);
-  bool WriteOutput(double* const* outputs, int n, int start, int frames, const FrameGains& gains);
-  void RestoreDry(double* const* outputs, int n, int start, int frames);
+  void SmoothGains(int frames);
+  void ReadInput(const double* const* inputs, const double* const* outputs, int n, int start, int frames,
+                 const double* inputGain, const double** dry);
+  Readings RunChains(int n, int frames);
+  bool WriteOutput(double* const* outputs, const double* const* dry, int n, int start, int frames);
+  static void RestoreDry(double* const* outputs, const double* const* dry, int n, int start, int frames);
 
   OrderChain mChainA;
   OrderChain mChainB;
@@ -85,7 +97,8 @@ private:
   ParamSmoother mMakeupSmoother;
   bool mSnap = true;
   bool mWasBypassed = false;
-  SubBlockBuffers mDry{};
+  FrameGains mGains;
+  SubBlockBuffers mDry{}; // the sub-block's input where the outputs share its memory
   SubBlockBuffers mWork{};
   SubBlockBuffers mWorkAlt{};
 };

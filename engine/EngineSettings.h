@@ -29,5 +29,8 @@ struct EngineSettings
   bool saturation = false;
   bool warmth = false;
   double mix = 1.;
+
+  // Field by field with ==: a field that is not a number differs from itself.
+  bool operator==(const EngineSettings&) const = default;
 };
 } // namespace skelvane

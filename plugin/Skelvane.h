@@ -42,6 +42,9 @@ public:
   // Every parameter's plain value in index order.
   std::vector<double> GetParamValues() const;
   EngineSettings MakeEngineSettings() const;
+  // [audio-thread] The block's settings: as MakeEngineSettings gives them, converted again only when
+  // a parameter value differs from the last block's.
+  const EngineSettings& BlockSettings();
   // Feeds one block to a level meter as one channel (the channels' mean times gain).
   void FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channels, int nChans, int nFrames,
                  int ctrlTag, double gain);
@@ -162,6 +165,9 @@ private:
   iplug::IPeakAvgSender<1> mInputMeterSender{-90., true, 5.f, 1.f, 100.f, 500.f};
   iplug::IPeakAvgSender<1> mOutputMeterSender{-90., true, 5.f, 1.f, 100.f, 500.f};
   std::vector<double> mMeterScratch;
+  std::array<double, kNumParams> mBlockValues{};
+  EngineSettings mBlockSettings;
+  bool mBlockSettingsValid = false;
   std::atomic<float> mGrLeftPeak{0.f};
   std::atomic<float> mGrHm3aPeak{0.f};
   std::atomic<float> mGrTotalDb{0.f};

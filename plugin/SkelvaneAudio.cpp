@@ -1,6 +1,9 @@
 // The audio road: reset, block processing, the engine settings snapshot and the meter feed.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "ScopedFlushDenormals.h"
 #include "Skelvane.h"
@@ -28,21 +31,10 @@ bool IsIndexOne(double v)
   return std::isfinite(v) && std::trunc(v) == 1.;
 }
 
-void RaisePeak(std::atomic<float>& peak, double valueDb)
+// The 22 plain parameter values in index order, converted as the engine takes them.
+EngineSettings ToEngineSettings(const std::array<double, kNumParams>& values)
 {
-  const float v = static_cast<float>(valueDb);
-  float held = peak.load(std::memory_order_relaxed);
-  while (v > held && !peak.compare_exchange_weak(held, v, std::memory_order_relaxed))
-  {
-  }
-}
-} // namespace
-
-EngineSettings Skelvane::MakeEngineSettings() const
-{
-  double v[kNumParams];
-  for (int i = 0; i < kNumParams; ++i)
-    v[i] = mParams[static_cast<size_t>(i)]->Value();
+  const double* v = values.data();
   EngineSettings s;
   s.inputDb = v[kInput];
   s.driveDb = v[kDrive];
@@ -69,6 +61,40 @@ EngineSettings Skelvane::MakeEngineSettings() const
   return s;
 }
 
+void RaisePeak(std::atomic<float>& peak, double valueDb)
+{
+  const float v = static_cast<float>(valueDb);
+  float held = peak.load(std::memory_order_relaxed);
+  while (v > held && !peak.compare_exchange_weak(held, v, std::memory_order_relaxed))
+  {
+  }
+}
+} // namespace
+
+EngineSettings Skelvane::MakeEngineSettings() const
+{
+  std::array<double, kNumParams> v;
+  for (int i = 0; i < kNumParams; ++i)
+    v[static_cast<size_t>(i)] = mParams[static_cast<size_t>(i)]->Value();
+  return ToEngineSettings(v);
+}
+
+const EngineSettings& Skelvane::BlockSettings()
+{
+  bool changed = !mBlockSettingsValid;
+  for (int i = 0; i < kNumParams; ++i)
+  {
+    const double v = mParams[static_cast<size_t>(i)]->Value();
+    double& held = mBlockValues[static_cast<size_t>(i)];
+    changed |= std::bit_cast<std::uint64_t>(v) != std::bit_cast<std::uint64_t>(held);
+    held = v;
+  }
+  if (changed)
+    mBlockSettings = ToEngineSettings(mBlockValues);
+  mBlockSettingsValid = true;
+  return mBlockSettings;
+}
+
 void Skelvane::OnReset()
 {
   mEngine->Prepare(GetSampleRate());
@@ -88,22 +114,19 @@ void Skelvane::FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channe
   double* block = channels[0];
   if (!(nChans == 1 && gain == 1.) && mMeterScratch.size() >= static_cast<size_t>(nFrames))
   {
-    double* scratch = mMeterScratch.data();
-    if (nChans == 2) // the usual case, written out so that the compiler may take several frames at once
+    if (nChans == 2) // the usual case: the sender takes the mean as it goes
     {
-      const double* left = channels[0];
-      const double* right = channels[1];
-      for (int i = 0; i < nFrames; ++i)
-        scratch[i] = (left[i] + right[i]) * gain / 2;
+      sender.ProcessBlockOfMean(channels[0], channels[1], gain, nFrames, ctrlTag);
+      return;
     }
-    else
-      for (int i = 0; i < nFrames; ++i)
-      {
-        double sum = 0.;
-        for (int c = 0; c < nChans; ++c)
-          sum += channels[c][i];
-        scratch[i] = sum * gain / nChans;
-      }
+    double* scratch = mMeterScratch.data();
+    for (int i = 0; i < nFrames; ++i)
+    {
+      double sum = 0.;
+      for (int c = 0; c < nChans; ++c)
+        sum += channels[c][i];
+      scratch[i] = sum * gain / nChans;
+    }
     block = scratch;
   }
   sender.ProcessBlock(&block, nFrames, ctrlTag, 1, 0);
@@ -116,7 +139,7 @@ void Skelvane::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int
   const int nOut = NOutChansConnected();
   const int n = std::min(nIn, nOut);
   mOutputGuard.Capture(inputs, nIn, nFrames);
-  const EngineSettings settings = MakeEngineSettings();
+  const EngineSettings& settings = BlockSettings();
   mEngine->ApplySettings(settings);
   FeedMeter(mInputMeterSender, inputs, nIn, nFrames, kCtrlTagInputMeter,
             settings.active ? std::pow(10., settings.inputDb / 20.) : 1.);

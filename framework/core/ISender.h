@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -62,20 +64,36 @@ public:
                     int chanOffset = 0)
   {
     nChans = std::clamp(nChans, 0, MAXNC);
-    if (!inputs || nFrames <= 0 || nChans == 0 || chanOffset < 0)
+    if (!inputs || nChans == 0 || chanOffset < 0)
       return;
-    for (int start = 0; start < nFrames;)
-    {
-      const int n = std::min(nFrames - start, mWindowFrames - mFramesInWindow);
-      for (int c = 0; c < nChans; ++c)
-        Accumulate(mChannels[static_cast<size_t>(c)], inputs[chanOffset + c] + start, n);
-      start += n;
-      mFramesInWindow += n;
-      if (mFramesInWindow >= mWindowFrames)
-        FinishWindow(ctrlTag, nChans, chanOffset);
-    }
+    Feed(nFrames, ctrlTag, nChans, chanOffset,
+         [&](int start, int n)
+         {
+           for (int c = 0; c < nChans; ++c)
+           {
+             const double* x = inputs[chanOffset + c] + start;
+             Accumulate(
+                 mChannels[static_cast<size_t>(c)], n, [x](int i) { return LoadPair(x + i); },
+                 [x](int i) { return x[i]; });
+           }
+         });
   }
 
+  // [audio-thread] Meters (a + b) x gain / 2 as channel 0 in one pass, without a buffer for the sum.
+  void ProcessBlockOfMean(const double* a, const double* b, double gain, int nFrames, int ctrlTag = kNoTag)
+  {
+    if (!a || !b)
+      return;
+    Feed(nFrames, ctrlTag, 1, 0,
+         [&](int start, int n)
+         {
+           const double* x = a + start;
+           const double* y = b + start;
+           Accumulate(
+               mChannels[0], n, [=](int i) { return (LoadPair(x + i) + LoadPair(y + i)) * gain / 2; },
+               [=](int i) { return (x[i] + y[i]) * gain / 2; });
+         });
+  }
   // [ui-thread] Sends every queued window to the control with its tag (dropped without an editor).
   void TransmitData(IEditorDelegate& dlg)
   {
@@ -103,21 +121,71 @@ private:
     return static_cast<float>(1. - std::exp(-windowSeconds / (timeMs * 0.001)));
   }
 
-  void Accumulate(Channel& ch, const double* x, int n) const
+  // A sample's contribution: its magnitude, capped at the largest float; 0 when it is not finite
+  // (an infinity would turn the ballistics into NaN for good).
+  static double Magnitude(double x)
   {
-    // In locals: the samples might otherwise alias the channel's fields, which would then go through
-    // memory on every sample.
-    float windowPeak = ch.windowPeak;
-    double windowSum = ch.windowSum;
-    for (int i = 0; i < n; ++i)
+    const double a = std::fabs(x);
+    return a <= std::numeric_limits<double>::max() ? std::min(a, kMaxMagnitude) : 0.;
+  }
+
+  using Pair = double __attribute__((vector_size(16)));
+  using PairBits = decltype(Pair{} < Pair{});
+
+  static Pair LoadPair(const double* p)
+  {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+
+  // Cuts nFrames into the parts that fill the current window, accumulates each with accumulate(start,
+  // count) and finishes every window that fills.
+  template <class AccumulatePart>
+  void Feed(int nFrames, int ctrlTag, int nChans, int chanOffset, AccumulatePart&& accumulate)
+  {
+    for (int start = 0; start < nFrames;)
     {
-      // Magnitudes beyond the float range count as the largest float: an infinity would turn the
-      // ballistics into NaN for good.
-      const double v = std::isfinite(x[i]) ? std::min(std::fabs(x[i]), kMaxMagnitude) : 0.;
-      windowPeak = std::max(windowPeak, static_cast<float>(v));
+      const int n = std::min(nFrames - start, mWindowFrames - mFramesInWindow);
+      accumulate(start, n);
+      start += n;
+      mFramesInWindow += n;
+      if (mFramesInWindow >= mWindowFrames)
+        FinishWindow(ctrlTag, nChans, chanOffset);
+    }
+  }
+
+  // Adds n samples to a channel's window: pairAt(i) gives samples i and i + 1 as the lanes of one
+  // vector, sampleAt(i) sample i, each lane computing what the scalar expression computes. The peak is
+  // the largest magnitude as a double, rounded to float once at the end (rounding keeps the order, so
+  // this is the largest of the rounded magnitudes); the sum adds the samples' terms in their order, so
+  // the window's sum is what a plain loop gives. In locals: the samples might otherwise alias the
+  // channel's fields.
+  template <class PairAt, class SampleAt>
+  void Accumulate(Channel& ch, int n, PairAt pairAt, SampleAt sampleAt) const
+  {
+    double windowSum = ch.windowSum;
+    Pair peaks = Pair{} + static_cast<double>(ch.windowPeak);
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+      Pair v = __builtin_bit_cast(Pair, __builtin_bit_cast(PairBits, pairAt(i)) & INT64_MAX);
+      const PairBits finite = v <= std::numeric_limits<double>::max();
+      v = __builtin_ia32_minpd(v, Pair{} + kMaxMagnitude); // v < max ? v : max, as std::min
+      v = __builtin_bit_cast(Pair, __builtin_bit_cast(PairBits, v) & finite);
+      peaks = peaks < v ? v : peaks;
+      const Pair terms = mRMS ? v * v : v;
+      windowSum += terms[0];
+      windowSum += terms[1];
+    }
+    double peak = std::max(peaks[0], peaks[1]);
+    for (; i < n; ++i)
+    {
+      const double v = Magnitude(sampleAt(i));
+      peak = std::max(peak, v);
       windowSum += mRMS ? v * v : v;
     }
-    ch.windowPeak = windowPeak;
+    ch.windowPeak = static_cast<float>(peak);
     ch.windowSum = windowSum;
   }
 

@@ -534,6 +534,58 @@ TEST(CompressorEngine, HostBlocksAreProcessedInSubBlocks)
   EXPECT_GT(left, 0.);
 }
 
+// The output stage reads the dry signal straight from the input unless an output shares its memory:
+// in place and with each channel written over the other's input, the output must equal the output of
+// separate buffers, through mix and bypass fades and a guard trip.
+TEST(CompressorEngine, SharedInputAndOutputBuffersGiveTheSameOutput)
+{
+  struct Case
+  {
+    const char* name;
+    int channels, block;
+  };
+  const Case cases[] = {{"stereo 64", 2, 64},   {"stereo 37", 2, 37}, {"stereo 1", 2, 1},
+                        {"stereo 200", 2, 200}, {"mono 37", 1, 37},   {"mono 64", 1, 64}};
+  constexpr int kFrames = 2400;
+  for (const Case& c : cases)
+  {
+    auto separate = MakeEngine(Compressing());
+    auto inPlace = std::make_unique<CompressorEngine>(*separate);
+    auto crossed = std::make_unique<CompressorEngine>(*separate);
+    for (int start = 0, block = 0; start < kFrames; start += c.block, ++block)
+    {
+      EngineSettings s = Compressing();
+      s.mix = start < 600 ? 1. : 0.4;              // the mix glides
+      s.active = !(start >= 1200 && start < 1500); // the bypass fades out and in again
+      const int len = std::min(c.block, kFrames - start);
+      Buffers in(2, len);
+      for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < len; ++i)
+          in.at(ch, i) = Signal(start + i, ch);
+      if (start <= 1900 && 1900 < start + len)
+        in.at(c.channels - 1, 1900 - start) = kNaN; // the engine's own guard restores the dry input
+      Buffers out(2, len), shared = in, swapped = in;
+      double* crossedOut[2] = {swapped.ptrs[1], swapped.ptrs[0]};
+      for (CompressorEngine* e : {separate.get(), inPlace.get(), crossed.get()})
+        e->ApplySettings(s);
+      separate->Process(in.get(), out.get(), c.channels, len);
+      inPlace->Process(shared.get(), shared.get(), c.channels, len);
+      crossed->Process(swapped.get(), crossedOut, c.channels, len);
+      for (int ch = 0; ch < c.channels; ++ch)
+        for (int i = 0; i < len; ++i)
+        {
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(shared.at(ch, i)),
+                    std::bit_cast<std::uint64_t>(out.at(ch, i)))
+              << c.name << " in place, frame " << start + i;
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(crossedOut[ch][i]),
+                    std::bit_cast<std::uint64_t>(out.at(ch, i)))
+              << c.name << " crossed, frame " << start + i;
+        }
+      ASSERT_EQ(inPlace->mGrLeftDb, separate->mGrLeftDb) << c.name;
+    }
+  }
+}
+
 TEST(CompressorEngine, ChannelsBeyondTwoAreCopied)
 {
   const EngineSettings s = Compressing();

@@ -123,6 +123,95 @@ TEST(PeakAvgSender, HugeFiniteSamplesReadAsTheLargestFloatAndLeaveTheBallisticsF
   EXPECT_NEAR(data.back().vals[0].second, 0.5f, 1e-3f);
 }
 
+namespace
+{
+// Ordinary samples with the edge values a meter meets: signed zeros, subnormals, values at and beyond
+// the float range, the largest double, infinities and NaN (both of which count as 0).
+std::vector<double> EdgeSignal()
+{
+  const double floatMax = std::numeric_limits<float>::max();
+  const double doubleMax = std::numeric_limits<double>::max();
+  const double edges[] = {
+      0.,   -0.,    4.9e-324,  -1e-310,  1e-300,    floatMax,    -std::nextafter(floatMax, INFINITY),
+      1e39, -1e300, doubleMax, INFINITY, -INFINITY, std::nan("")};
+  constexpr int kEdges = static_cast<int>(std::size(edges));
+  std::vector<double> x(240 * 30);
+  for (size_t i = 0; i < x.size(); ++i)
+    x[i] = 0.6 * std::sin(0.013 * static_cast<double>(i)) *
+           (1. + 0.3 * std::sin(0.0007 * static_cast<double>(i)));
+  // Small edge values throughout, the large ones only in some windows so that the meter falls between.
+  for (size_t i = 5; i < x.size(); i += 11)
+    x[i] = edges[(i / 11) % 5];
+  for (size_t w = 3; w < 30; w += 4)
+    x[w * 240 + 17 * (w % 9)] = edges[5 + w % (kEdges - 5)];
+  return x;
+}
+
+// Readings of a signal of frames samples fed in blocks of the given size (1: every sample on its own);
+// feed(sender, start, count) hands one block to the sender.
+template <class FeedBlock>
+std::vector<std::pair<float, float>> ReadingsInBlocks(bool rms, size_t frames, int block, FeedBlock feed)
+{
+  Sender sender(-90., rms, 5.f, 1.f, 100.f, 0.f);
+  sender.Reset(kRate);
+  std::vector<std::pair<float, float>> readings;
+  for (size_t start = 0; start < frames; start += static_cast<size_t>(block))
+  {
+    feed(sender, start, static_cast<int>(std::min<size_t>(block, frames - start)));
+    for (const auto& d : Drain(sender))
+      readings.push_back(d.vals[0]);
+  }
+  return readings;
+}
+
+std::vector<std::pair<float, float>> ReadingsInBlocks(bool rms, std::vector<double> x, int block)
+{
+  return ReadingsInBlocks(rms, x.size(), block,
+                          [&](Sender& sender, size_t start, int n)
+                          {
+                            double* channels[] = {x.data() + start};
+                            sender.ProcessBlock(channels, n, 1, 1, 0);
+                          });
+}
+} // namespace
+
+// Two samples at a time or one: every reading is the same, edge values included.
+TEST(PeakAvgSender, ReadingsDoNotDependOnTheBlockSize)
+{
+  for (const bool rms : {true, false})
+  {
+    const auto single = ReadingsInBlocks(rms, EdgeSignal(), 1);
+    ASSERT_EQ(single.size(), 30u);
+    for (int block : {2, 3, 37, 64, 240, 512})
+      EXPECT_EQ(ReadingsInBlocks(rms, EdgeSignal(), block), single)
+          << "rms " << rms << ", blocks of " << block;
+  }
+}
+
+// The mean of two channels taken as the sender goes reads as the mean computed first, sample by sample.
+TEST(PeakAvgSender, MeanOfTwoChannelsReadsAsTheMeanFedOnItsOwn)
+{
+  std::vector<double> a = EdgeSignal();
+  std::vector<double> b(a.rbegin(), a.rend());
+  for (double& v : b)
+    v *= -0.7;
+  for (const double gain : {1., 0.5, 2.2387211385683394, 1e-3})
+    for (const bool rms : {true, false})
+    {
+      std::vector<double> mean(a.size());
+      for (size_t i = 0; i < a.size(); ++i)
+        mean[i] = (a[i] + b[i]) * gain / 2;
+      const auto expected = ReadingsInBlocks(rms, mean, 1);
+      for (int block : {1, 2, 37, 64, 512})
+        EXPECT_EQ(
+            ReadingsInBlocks(rms, a.size(), block,
+                             [&](Sender& sender, size_t start, int n)
+                             { sender.ProcessBlockOfMean(a.data() + start, b.data() + start, gain, n, 1); }),
+            expected)
+            << "gain " << gain << ", rms " << rms << ", blocks of " << block;
+    }
+}
+
 TEST(PeakAvgSender, WithoutAnEditorTransmitDrainsTheQueue)
 {
   Sender sender;

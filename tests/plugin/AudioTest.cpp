@@ -252,6 +252,25 @@ TEST_F(AudioTest, EngineSettingsFromParameters)
   EXPECT_TRUE(s.limitMode);
 }
 
+// The block's settings are converted again only when a value changed: each change of every parameter,
+// and its way back, must reach them.
+TEST_F(AudioTest, BlockSettingsFollowEveryParameterChange)
+{
+  Prepare(*mPlugin);
+  EXPECT_EQ(mPlugin->BlockSettings(), mPlugin->MakeEngineSettings());
+  for (int idx = 0; idx < kNumParams; ++idx)
+  {
+    iplug::IParam* param = mPlugin->GetParam(idx);
+    const double before = param->Value();
+    param->SetNormalized(param->GetNormalized() < 0.5 ? 0.9 : 0.1);
+    const EngineSettings changed = mPlugin->MakeEngineSettings();
+    EXPECT_EQ(mPlugin->BlockSettings(), changed) << param->GetName();
+    EXPECT_EQ(mPlugin->BlockSettings(), changed) << param->GetName() << ", asked again";
+    param->Set(before);
+    EXPECT_EQ(mPlugin->BlockSettings(), mPlugin->MakeEngineSettings()) << param->GetName() << ", back";
+  }
+}
+
 TEST_F(AudioTest, FeedMeterSendsTheChannelMeanTimesGain)
 {
   struct Case
