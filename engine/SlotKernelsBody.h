@@ -105,6 +105,31 @@ template <class V> struct BiquadLanes
     z2 = b2 * x - a2 * y;
     return y;
   }
+
+  // Process over the frames of a sub-block, out(t, y) for each, two frames per step: the states after two
+  // frames are a linear map of the states before them and of the two inputs (the recursion applied twice,
+  // its products gathered), so a pair of frames waits for two fused steps instead of four, and the outputs
+  // follow beside that chain. The result differs from Process in the last bits; for the sidechain filters,
+  // which feed the detectors only.
+  template <class In, class Out> void ProcessPairs(int frames, In in, Out out)
+  {
+    // One frame: y = z1 + b0 x, z1 <- c1 x - a1 z1 + z2, z2 <- c2 x - a2 z1.
+    const V c1 = b1 - a1 * b0, c2 = b2 - a2 * b0;
+    const V a11 = a1 * a1 - a2, a21 = a1 * a2, c21 = c2 - a1 * c1, c12 = a2 * c1;
+    int t = 0;
+    for (; t + 2 <= frames; t += 2)
+    {
+      const V x0 = in(t), x1 = in(t + 1);
+      out(t, z1 + Product(b0, x0));
+      out(t + 1, (c1 * x0 - a1 * z1 + z2) + Product(b0, x1));
+      const V u1 = c1 * x1 + c21 * x0, u2 = c2 * x1 - c12 * x0;
+      const V next1 = MulAdd(a11, z1, MulAdd(-a1, z2, u1));
+      z2 = MulAdd(a21, z1, MulAdd(-a2, z2, u2));
+      z1 = next1;
+    }
+    if (t < frames)
+      out(t, Process(in(t)));
+  }
 };
 
 template <class V> V Lowpass(V& state, V x, V c)
@@ -338,8 +363,8 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
 {
   Hm3aFrames f;
   BiquadLanes<Lanes2> shelf = BiquadLanes<Lanes2>::From(comp.mSidechainShelf);
-  for (int t = 0; t < frames; ++t)
-    f.peak[t] = PeakOf(shelf.Process(FrameOf(ch, n, t)), n);
+  shelf.ProcessPairs(
+      frames, [&](int t) { return FrameOf(ch, n, t); }, [&](int t, Lanes2 y) { f.peak[t] = PeakOf(y, n); });
   shelf.StoreTo(n, comp.mSidechainShelf);
   limit.mSidechainShelf = comp.mSidechainShelf;
   PadQuad(f.peak, frames);
@@ -530,8 +555,8 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
             hm76.mProfile.mDetectorOffsetDb, hm76.mFlatStartPeak, f.targetHm76);
   // RA-DE detects behind its sidechain high-pass.
   BiquadLanes<Lanes2> highpass = BiquadLanes<Lanes2>::From(hmDs.mSidechainHighpass);
-  for (int t = 0; t < frames; ++t)
-    f.peak[t] = PeakOf(highpass.Process(FrameOf(alt, n, t)), n);
+  highpass.ProcessPairs(
+      frames, [&](int t) { return FrameOf(alt, n, t); }, [&](int t, Lanes2 y) { f.peak[t] = PeakOf(y, n); });
   highpass.StoreTo(n, hmDs.mSidechainHighpass);
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, hmDs.mFlatStartPeak);
