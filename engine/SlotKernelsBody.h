@@ -396,6 +396,9 @@ void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames)
 {
   const Hm76HarmonicsConfig& k = h.mConfig;
   const Lanes2 hpCoef = Twice(h.mHighpassCoef), lpCoef = Twice(h.mLowpassCoef), dcCoef = Twice(h.mDcCoef);
+  // The settings in locals: the stores to the channels might otherwise alias them and reload them per frame.
+  const double absSquare = k.mAbsSquareAmount, square = k.mSquareAmount;
+  const bool outputLowpassOn = h.mOutputLowpassEnabled;
   Lanes2 hp = Gather(h.mHighpassState), hpIn = Gather(h.mHighpassPrevIn);
   Lanes2 lp1 = Gather(h.mLowpass1State), lp2 = Gather(h.mLowpass2State);
   Lanes2 dc = Gather(h.mDcState), dcIn = Gather(h.mDcPrevIn);
@@ -407,9 +410,9 @@ void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames)
     const Lanes2 high = Highpass(hp, hpIn, in, hpCoef);
     const Lanes2 low = Lowpass(lp2, Lowpass(lp1, in, lpCoef), lpCoef);
     const Lanes2 rectified = Select<Lanes2>(high < 0., Lanes2{}, high);
-    const Lanes2 shaped = Abs(low) * low * k.mAbsSquareAmount + rectified * rectified * k.mSquareAmount;
+    const Lanes2 shaped = Abs(low) * low * absSquare + rectified * rectified * square;
     Lanes2 y = peak.Process(in + Highpass(dc, dcIn, shaped, dcCoef));
-    if (h.mOutputLowpassEnabled)
+    if (outputLowpassOn)
       y = outLp.Process(y);
     WriteFrame(ch, n, t, y);
   }
@@ -471,7 +474,12 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   HmDsToggleStages& ts = m.mToggles;
   const HmDsHarmonicsConfig& k = h.mConfig;
   const Lanes2 lpCoef = Twice(h.mLowpassCoef), dcCoef = Twice(h.mDcCoef);
-  const double perDriveGain = 1. / h.mDriveGain; // the shaped part back at the signal's level
+  // The settings in locals: the stores to the channels might otherwise alias them and reload them per frame.
+  const double driveGain = h.mDriveGain, perDriveGain = 1. / driveGain; // the shaped part back at its level
+  const double direct = k.mDirectAmount, cube = k.mCubeAmount;
+  const double absSquare0 = k.mAbsSquareAmount, absSquarePerDb = k.mAbsSquareAmountPerDb;
+  const double square0 = k.mSquareAmount, squarePerDb = k.mSquareAmountPerDb;
+  const bool peakOn = h.mPeakEnabled, outputLowpassOn = h.mOutputLowpassEnabled;
   Lanes2 lp1 = Gather(h.mLowpass1State), lp2 = Gather(h.mLowpass2State);
   Lanes2 dc = Gather(h.mDcState), dcIn = Gather(h.mDcPrevIn);
   BiquadLanes<Lanes2> peak = BiquadLanes<Lanes2>::From(h.mPeak);
@@ -488,18 +496,18 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
     const bool colour = !resting && ts.AdvanceRamps();
     coloured = coloured || colour;
     const Lanes2 compressed = FrameOf(ch, n, t) * f.gainHmDs[t];
-    const Lanes2 u = compressed * h.mDriveGain;
+    const Lanes2 u = compressed * driveGain;
     const Lanes2 l2 = Lowpass(lp2, Lowpass(lp1, u, lpCoef), lpCoef);
-    const Lanes2 mixed = u * k.mDirectAmount + l2;
-    const double absSquare = k.mAbsSquareAmount + k.mAbsSquareAmountPerDb * gr;
-    const double square = k.mSquareAmount + k.mSquareAmountPerDb * gr;
+    const Lanes2 mixed = u * direct + l2;
+    const double absSquare = absSquare0 + absSquarePerDb * gr;
+    const double square = square0 + squarePerDb * gr;
     const Lanes2 shaped =
-        (absSquare * mixed * Abs(mixed) + square * mixed * mixed + k.mCubeAmount * mixed * mixed * mixed) *
+        (absSquare * mixed * Abs(mixed) + square * mixed * mixed + cube * mixed * mixed * mixed) *
         perDriveGain;
     Lanes2 y = compressed + Highpass(dc, dcIn, shaped, dcCoef);
-    if (h.mPeakEnabled)
+    if (peakOn)
       y = peak.Process(y);
-    if (h.mOutputLowpassEnabled)
+    if (outputLowpassOn)
       y = outLp.Process(y);
     if (colour)
     {
