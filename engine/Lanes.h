@@ -400,6 +400,7 @@ template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
       result[i] = std::expm1(x[i]);
   return result;
 }
+
 // base + scale * expm1(x) for x <= 0 (the release step of an envelope follower), with the sum rounded
 // once, at the magnitude of base, so that a long run of small steps does not drift; scale * expm1(x)
 // is within 1e-14 relative of the exact value (from -50 down expm1(x) is -1). xOverLn2 is x / ln 2,
