@@ -41,6 +41,7 @@ void HmDsModel::ApplyKnobs()
   s.mMemoryAmount = 0.;
   s.mMemoryMs = 500.;
   mEnvelope.Configure(s);
+  mFlatStartPeak = FlatStartPeak(v.mCurve, 0.);
 }
 
 void HmDsModel::ApplyDrive()

@@ -23,10 +23,11 @@ struct HmDsModel
   HmDsHarmonics mHarmonics;
   HmDsToggleStages mToggles;
   BiquadBank mSidechainHighpass;
-  int mRatio = 0;       // variant index 0..4
-  double mAttack = 5.;  // knob position 0..10
-  double mRelease = 5.; // knob position 0..10
-  double mDrive = 5.;   // knob position 0..10
+  int mRatio = 0;             // variant index 0..4
+  double mAttack = 5.;        // knob position 0..10
+  double mRelease = 5.;       // knob position 0..10
+  double mDrive = 5.;         // knob position 0..10
+  double mFlatStartPeak = 0.; // detector peaks below it target the curve's flat start
 
   explicit HmDsModel(const HmDsProfile& profile)
       : mProfile(profile), mHarmonics(profile.mHarmonics), mToggles(profile.mToggles)

@@ -203,8 +203,66 @@ template <class V> SKELVANE_LANES_INLINE bool Any(LaneBits<V> m)
 {
   if constexpr (kLaneCount<V> == 2)
     return __builtin_ia32_movmskpd(BitCast<Lanes2>(m)) != 0;
+#ifdef SKELVANE_LANES_AVX
+  else
+    return __builtin_ia32_movmskpd256(BitCast<Lanes4>(m)) != 0;
+#else
   else
     return __builtin_ia32_movmskpd(BitCast<Lanes2>(LowHalf(m) | HighHalf(m))) != 0;
+#endif
+}
+
+// a * b + c, in one step (rounded once) on the AVX2 path, whose processors have FMA; on the baseline
+// path a product and a sum. For recursions whose state is c: the product of the other two need not
+// wait for it.
+template <class V> SKELVANE_LANES_INLINE V MulAdd(V a, V b, V c)
+{
+#ifdef SKELVANE_LANES_AVX
+  if constexpr (kLaneCount<V> == 4)
+    return __builtin_ia32_vfmaddpd256(a, b, c);
+  else
+    return __builtin_ia32_vfmaddpd(a, b, c);
+#else
+  return a * b + c;
+#endif
+}
+
+// The product a * b, kept apart from the sum it feeds (on the AVX2 path the compiler would otherwise fuse
+// them), so that in a recursion the sum waits only for its other term.
+template <class V> SKELVANE_LANES_INLINE V Product(V a, V b)
+{
+  V p = a * b;
+#ifdef SKELVANE_LANES_AVX
+  asm("" : "+x"(p));
+#endif
+  return p;
+}
+
+// The larger of a and b lane by lane, a > b ? a : b (b where either is not a number), as maxpd gives it.
+template <class V> SKELVANE_LANES_INLINE V Max(V a, V b)
+{
+  if constexpr (kIsLanePair<V>)
+    return {Max(a.lo, b.lo), Max(a.hi, b.hi)};
+#ifdef SKELVANE_LANES_AVX
+  else if constexpr (kLaneCount<V> == 4)
+    return __builtin_ia32_maxpd256(a, b);
+#endif
+  else
+    return __builtin_ia32_maxpd(a, b);
+}
+
+// x rounded to the nearest integer, ties to even, for |x| < 2^51.
+template <class V> SKELVANE_LANES_INLINE V RoundToNearest(V x)
+{
+#ifdef SKELVANE_LANES_AVX
+  if constexpr (kLaneCount<V> == 4)
+    return __builtin_ia32_roundpd256(x, 0x8); // to nearest, no inexact exception
+  else
+    return __builtin_ia32_roundpd(x, 0x8);
+#else
+  constexpr double kRoundMagic = 6755399441055744.; // 1.5 * 2^52: adding it drops the fraction
+  return (x + kRoundMagic) - kRoundMagic;
+#endif
 }
 
 namespace lanes_detail
@@ -212,6 +270,7 @@ namespace lanes_detail
 // ln 2 split so that k * kLn2Hi is exact for the exponents met here.
 inline constexpr double kLn2Hi = 6.93147180369123816490e-01;
 inline constexpr double kLn2Lo = 1.90821492927058770002e-10;
+inline constexpr double kLn2 = 6.93147180559945309417e-01;
 inline constexpr double kLog2E = 1.44269504088896338700e+00;
 inline constexpr double kInvLn10 = 4.34294481903251827651e-01;
 inline constexpr double kLn10 = 2.30258509299404568402e+00;
@@ -340,6 +399,46 @@ template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
     if (!usable[i])
       result[i] = std::expm1(x[i]);
   return result;
+}
+
+// base + scale * expm1(x) for x <= 0 (the release step of an envelope follower), with the sum rounded
+// once, at the magnitude of base, so that a long run of small steps does not drift; scale * expm1(x)
+// is within 1e-14 relative of the exact value (from -50 down expm1(x) is -1). xOverLn2 is x / ln 2,
+// which the caller forms beside x, so that the reduction below need not wait for x. Small arguments
+// take the series of expm1(x) / x up to the power the largest |x| of the lanes needs, with scale * x
+// folded in; larger ones are reduced, x = k ln2 + r, and
+// base + scale * expm1(x) = base + (scale 2^k) (expm1(r) + 1 - 2^-k).
+template <class V> SKELVANE_LANES_INLINE V AddScaledExpm1(V base, V scale, V x, V xOverLn2)
+{
+  using namespace lanes_detail;
+  using Bits = LaneBits<V>;
+  constexpr double c2 = 1. / 6., c3 = 1. / 24., c4 = 1. / 120., c5 = 1. / 720., c6 = 1. / 5040.;
+  constexpr double c7 = 1. / 40320., c8 = 1. / 362880., c9 = 1. / 3628800., c10 = 1. / 39916800.;
+  constexpr double c11 = 1. / 479001600.;
+  if (!Any<V>(x < -0x1p-10)) // x^4 / 120 < 8e-15
+  {
+    const V p03 = (1. + 0.5 * x) + (x * x) * (c2 + c3 * x);
+    return MulAdd(scale * x, p03, base);
+  }
+  if (!Any<V>(x < -0x1p-4)) // x^8 / 9! < 7e-16
+  {
+    const V x2 = x * x;
+    const V p03 = (1. + 0.5 * x) + x2 * (c2 + c3 * x);
+    const V p47 = (c4 + c5 * x) + x2 * (c6 + c7 * x);
+    return MulAdd(scale * x, p03 + (x2 * x2) * p47, base);
+  }
+  const V k = RoundToNearest(Max(xOverLn2, Splat<V>(-72.)));
+  const V r = Max(x, Splat<V>(-50.)) - k * kLn2; // |r| <= ln2 / 2 (k ln2 is off by under 2e-15)
+  const Bits kBits = BitCast<Bits>(k + kRoundMagic);
+  const V twoToK = BitCast<V>((kBits + 1023) << 52);
+  const V oneLessTwoToMinusK = 1. - BitCast<V>((1023 - kBits) << 52);
+  const V r2 = r * r;
+  const V r4 = r2 * r2;
+  const V p03 = (1. + 0.5 * r) + r2 * (c2 + c3 * r);
+  const V p47 = (c4 + c5 * r) + r2 * (c6 + c7 * r);
+  const V p811 = (c8 + c9 * r) + r2 * (c10 + c11 * r); // r^12 / 13! < 5e-16
+  const V expm1OverR = (p03 + r4 * p47) + (r4 * r4) * p811;
+  return MulAdd(scale * twoToK, MulAdd(r, expm1OverR, oneLessTwoToMinusK), base);
 }
 } // namespace SKELVANE_LANES_NAMESPACE
 } // namespace skelvane

@@ -52,6 +52,15 @@ double WithDrive(double* const* channels, int channelCount, int frameCount, cons
   return gr;
 }
 
+// The outputs that CrossfadeToAlternate reads with this ramp: settled at 0 only the channels, settled at
+// 1 only alt.
+int HeardOutputs(const LinearRamp& ramp)
+{
+  if (!ramp.Settled())
+    return kBothOutputs;
+  return ramp.mValue == 1. ? kSecondOutput : kFirstOutput;
+}
+
 int ClampIndex(int index)
 {
   return std::clamp(index, 0, 4);
@@ -164,7 +173,7 @@ double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, in
   double grA, grB;
   if (channelCount <= kEngineChannels)
     ActiveSlotKernels().leftPair(mHm76, mHmDs, channels, alt.get(), channelCount, frameCount, hm76Drive,
-                                 hmDsDrive, grA, grB);
+                                 hmDsDrive, HeardOutputs(mModelRamp), grA, grB);
   else
   {
     grA = ProcessHm76WithDrive(channels, channelCount, frameCount, hm76Drive, mHm76);

@@ -5,7 +5,7 @@
 //
 // hm3aPair: ZI-3R Comp on channels and Limit on alt; only where Hm3aModel::SameDetector holds.
 // leftPair: DI-76 on channels inside the DI-76 drive and RA-DE on alt inside the RA-DE drive (per-frame
-// drive gains).
+// drive gains); a buffer whose model the slot does not hear (heard, SlotOutputs) keeps its drive.
 
 #include "Hm3aModel.h"
 #include "Hm76Model.h"
@@ -13,13 +13,21 @@
 
 namespace skelvane
 {
+// Which outputs of a slot's two models its crossfade reads.
+enum SlotOutputs : int
+{
+  kFirstOutput = 1,  // channels
+  kSecondOutput = 2, // alt
+  kBothOutputs = 3,
+};
+
 struct SlotKernels
 {
   void (*hm3aPair)(Hm3aModel& comp, Hm3aModel& limit, double* const* channels, double* const* alt,
                    int channelCount, int frameCount, double& grComp, double& grLimit);
   void (*leftPair)(Hm76Model& hm76, HmDsModel& hmDs, double* const* channels, double* const* alt,
                    int channelCount, int frameCount, const double* hm76Drive, const double* hmDsDrive,
-                   double& grHm76, double& grHmDs);
+                   int heard, double& grHm76, double& grHmDs);
 };
 
 // The kernels of the active path.

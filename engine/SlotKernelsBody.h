@@ -96,13 +96,39 @@ template <class V> struct BiquadLanes
     }
   }
 
-  // Biquad::Process, lane by lane, without the floor (Settle).
+  // Biquad::Process, lane by lane, without the floor (Settle). The recursion runs through z1 + b0 x and
+  // z1 = b1 x - a1 y + z2: b0 x is formed apart, so that each frame waits for a sum and one fused step.
   V Process(V x)
   {
-    const V y = b0 * x + z1;
+    const V y = z1 + Product(b0, x);
     z1 = b1 * x - a1 * y + z2;
     z2 = b2 * x - a2 * y;
     return y;
+  }
+
+  // Process over the frames of a sub-block, out(t, y) for each, two frames per step: the states after two
+  // frames are a linear map of the states before them and of the two inputs (the recursion applied twice,
+  // its products gathered), so a pair of frames waits for two fused steps instead of four, and the outputs
+  // follow beside that chain. The result differs from Process in the last bits; for the sidechain filters,
+  // which feed the detectors only.
+  template <class In, class Out> void ProcessPairs(int frames, In in, Out out)
+  {
+    // One frame: y = z1 + b0 x, z1 <- c1 x - a1 z1 + z2, z2 <- c2 x - a2 z1.
+    const V c1 = b1 - a1 * b0, c2 = b2 - a2 * b0;
+    const V a11 = a1 * a1 - a2, a21 = a1 * a2, c21 = c2 - a1 * c1, c12 = a2 * c1;
+    int t = 0;
+    for (; t + 2 <= frames; t += 2)
+    {
+      const V x0 = in(t), x1 = in(t + 1);
+      out(t, z1 + Product(b0, x0));
+      out(t + 1, (c1 * x0 - a1 * z1 + z2) + Product(b0, x1));
+      const V u1 = c1 * x1 + c21 * x0, u2 = c2 * x1 - c12 * x0;
+      const V next1 = MulAdd(a11, z1, MulAdd(-a1, z2, u1));
+      z2 = MulAdd(a21, z1, MulAdd(-a2, z2, u2));
+      z1 = next1;
+    }
+    if (t < frames)
+      out(t, Process(in(t)));
   }
 };
 
@@ -144,10 +170,47 @@ void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double le
   {
     const Lanes4 p = Load<Lanes4>(&peak[t]);
     if (!Any<Lanes4>(p >= levelFromPeak))
+    {
+      Store(&levelDb[t], Splat<Lanes4>(kSilenceDb)); // not read by the curves, but defined
       continue;
+    }
     const LaneBits<Lanes4> audible = p > 1e-10;
     const Lanes4 level = 20. * Log10(Select<Lanes4>(audible, p, Splat<Lanes4>(1.)));
     Store(&levelDb[t], Select<Lanes4>(audible, level, Splat<Lanes4>(kSilenceDb)));
+  }
+}
+
+// LookupGainReduction of four levels, lane by lane and without branches: the segment of the curve under
+// the level (the first one below -80 dB and for a level that is not a number, the last one from +40 dB,
+// whose line extends), the point on its line, and 0 where that is not positive.
+Lanes4 LookupGainReductions(const GainReductionCurve& curve, Lanes4 levelDb)
+{
+  const Lanes4 x = Max(levelDb - kCurveLowDb, Lanes4{});
+  const Lanes4 within = Select<Lanes4>(x < kCurvePoints - 2., x, Splat<Lanes4>(kCurvePoints - 2.));
+  Lanes4 segment, low, high;
+  for (int l = 0; l < 4; ++l)
+  {
+    const int i = static_cast<int>(within[l]);
+    segment[l] = i;
+    low[l] = curve[i];
+    high[l] = curve[i + 1];
+  }
+  return Max(low + (high - low) * (x - segment), Lanes4{});
+}
+
+// The targets of a sub-block from its detector: the curve at each frame's level plus offsetDb, or its
+// flat start where the peak lies below flatStartPeak (the arrays are padded to whole quads).
+void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak, const FrameArray& levelDb, int frames,
+               double offsetDb, double flatStartPeak, FrameArray& target)
+{
+  const Lanes4 flatTarget = Splat<Lanes4>(LookupGainReduction(curve, kCurveLowDb));
+  for (int t = 0; t < frames; t += 4)
+  {
+    const LaneBits<Lanes4> flat = Load<Lanes4>(&peak[t]) < flatStartPeak;
+    Store(&target[t], Any<Lanes4>(~flat)
+                          ? Select<Lanes4>(flat, flatTarget,
+                                           LookupGainReductions(curve, Load<Lanes4>(&levelDb[t]) + offsetDb))
+                          : flatTarget);
   }
 }
 
@@ -170,13 +233,14 @@ void PadQuad(FrameArray& a, int frames)
     a[t] = 0.;
 }
 
+// The largest reduction of a sub-block, 0 at least (the array padded to whole quads with zeros).
 double LargestOf(const FrameArray& grDb, int frames)
 {
-  double m = 0.;
-  for (int t = 0; t < frames; ++t)
-    if (grDb[t] > m)
-      m = grDb[t];
-  return m;
+  Lanes4 m{};
+  for (int t = 0; t < frames; t += 4)
+    m = Max(Load<Lanes4>(&grDb[t]), m);
+  const Lanes2 half = Max(LowHalf(m), HighHalf(m));
+  return std::max(half[1], half[0]);
 }
 
 // Whether an envelope rests at 0 and every target of the sub-block is 0.
@@ -193,7 +257,9 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
 {
   const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
   const Lanes4 rate{a.mRelease1Rate, a.mRelease2Rate, b.mRelease1Rate, b.mRelease2Rate};
-  const Lanes4 negativePerRange = -(1. / Lanes4{a.mRange1, a.mRange2, b.mRange1, b.mRange2});
+  const Lanes4 perRange = 1. / Lanes4{a.mRange1, a.mRange2, b.mRange1, b.mRange2};
+  const Lanes4 perRangeLog2 = perRange * lanes_detail::kLog2E;
+  const Lanes4 negativePerRange = -perRange, negativePerRangeLog2 = -perRangeLog2;
   const Lanes2 weight{a.mWeight, b.mWeight}, memoryCoef{a.mMemoryCoef, b.mMemoryCoef};
   const Lanes2 memoryDepth{a.mMemoryDepth, b.mMemoryDepth};
   Lanes4 current{a.mFollower1, a.mFollower2, b.mFollower1, b.mFollower2};
@@ -211,10 +277,15 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
     const Lanes4 target = Twice(targetA[t], targetB[t]);
     const LaneBits<Lanes4> rising = target > current;
     const Lanes4 attacked = current + (target - current) * attack;
-    const Lanes4 released =
-        current + rate * Expm1(Select<Lanes4>(rising, Lanes4{}, (current - target) * negativePerRange));
-    const Lanes4 landed = Select<Lanes4>(released - target < 1e-6, target, released);
-    current = Select<Lanes4>(rising, attacked, Select<Lanes4>(current == target, target, landed));
+    // The release step current + rate * expm1(x), x = -(current - target) / range (0 or negative where
+    // the follower releases; the rising lanes' values are not used). The products with the target do
+    // not wait for the previous frame, and neither does x / ln 2 for x.
+    const Lanes4 x = MulAdd(current, negativePerRange, target * perRange);
+    const Lanes4 xOverLn2 = MulAdd(current, negativePerRangeLog2, target * perRangeLog2);
+    const Lanes4 released = AddScaledExpm1(current, rate, x, xOverLn2);
+    // Within 1e-6 of the target it lands there (so a follower at its target stays on it).
+    const Lanes4 landed = Select<Lanes4>(released < target + 1e-6, target, released);
+    current = Select<Lanes4>(rising, attacked, landed);
 
     const Lanes2 follower1 = EvenLanes(current);
     const Lanes2 follower2 = OddLanes(current);
@@ -236,16 +307,6 @@ struct Hm3aFrames
 {
   FrameArray peak, levelDb, targetComp, targetLimit, grComp, grLimit, gainComp, gainLimit;
 };
-
-void Hm3aTargets(const Hm3aModel& m, const Hm3aFrames& f, int frames, FrameArray& target)
-{
-  const double flatTarget = LookupGainReduction(m.mProfile.mCurve, kCurveLowDb);
-  for (int t = 0; t < frames; ++t)
-    target[t] = f.peak[t] < m.mFlatStartPeak
-                    ? flatTarget
-                    : LookupGainReduction(m.mProfile.mCurve, f.levelDb[t] + m.mProfile.mDetectorOffsetDb +
-                                                                 m.mPeakReductionOffsetDb);
-}
 
 // Hm3aHarmonics::Process of both instances, their channels as the four lanes.
 void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, double* const* alt, int n,
@@ -302,14 +363,17 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
 {
   Hm3aFrames f;
   BiquadLanes<Lanes2> shelf = BiquadLanes<Lanes2>::From(comp.mSidechainShelf);
-  for (int t = 0; t < frames; ++t)
-    f.peak[t] = PeakOf(shelf.Process(FrameOf(ch, n, t)), n);
+  shelf.ProcessPairs(
+      frames, [&](int t) { return FrameOf(ch, n, t); }, [&](int t, Lanes2 y) { f.peak[t] = PeakOf(y, n); });
   shelf.StoreTo(n, comp.mSidechainShelf);
   limit.mSidechainShelf = comp.mSidechainShelf;
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, std::min(comp.mFlatStartPeak, limit.mFlatStartPeak));
-  Hm3aTargets(comp, f, frames, f.targetComp);
-  Hm3aTargets(limit, f, frames, f.targetLimit);
+  TargetsOf(comp.mProfile.mCurve, f.peak, f.levelDb, frames,
+            comp.mProfile.mDetectorOffsetDb + comp.mPeakReductionOffsetDb, comp.mFlatStartPeak, f.targetComp);
+  TargetsOf(limit.mProfile.mCurve, f.peak, f.levelDb, frames,
+            limit.mProfile.mDetectorOffsetDb + limit.mPeakReductionOffsetDb, limit.mFlatStartPeak,
+            f.targetLimit);
   RunEnvelopes(comp.mEnvelope, limit.mEnvelope, f.targetComp, f.targetLimit, frames, f.grComp, f.grLimit);
   PadQuad(f.grComp, frames);
   PadQuad(f.grLimit, frames);
@@ -332,6 +396,9 @@ void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames)
 {
   const Hm76HarmonicsConfig& k = h.mConfig;
   const Lanes2 hpCoef = Twice(h.mHighpassCoef), lpCoef = Twice(h.mLowpassCoef), dcCoef = Twice(h.mDcCoef);
+  // The settings in locals: the stores to the channels might otherwise alias them and reload them per frame.
+  const double absSquare = k.mAbsSquareAmount, square = k.mSquareAmount;
+  const bool outputLowpassOn = h.mOutputLowpassEnabled;
   Lanes2 hp = Gather(h.mHighpassState), hpIn = Gather(h.mHighpassPrevIn);
   Lanes2 lp1 = Gather(h.mLowpass1State), lp2 = Gather(h.mLowpass2State);
   Lanes2 dc = Gather(h.mDcState), dcIn = Gather(h.mDcPrevIn);
@@ -343,9 +410,9 @@ void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames)
     const Lanes2 high = Highpass(hp, hpIn, in, hpCoef);
     const Lanes2 low = Lowpass(lp2, Lowpass(lp1, in, lpCoef), lpCoef);
     const Lanes2 rectified = Select<Lanes2>(high < 0., Lanes2{}, high);
-    const Lanes2 shaped = Abs(low) * low * k.mAbsSquareAmount + rectified * rectified * k.mSquareAmount;
+    const Lanes2 shaped = Abs(low) * low * absSquare + rectified * rectified * square;
     Lanes2 y = peak.Process(in + Highpass(dc, dcIn, shaped, dcCoef));
-    if (h.mOutputLowpassEnabled)
+    if (outputLowpassOn)
       y = outLp.Process(y);
     WriteFrame(ch, n, t, y);
   }
@@ -407,6 +474,12 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   HmDsToggleStages& ts = m.mToggles;
   const HmDsHarmonicsConfig& k = h.mConfig;
   const Lanes2 lpCoef = Twice(h.mLowpassCoef), dcCoef = Twice(h.mDcCoef);
+  // The settings in locals: the stores to the channels might otherwise alias them and reload them per frame.
+  const double driveGain = h.mDriveGain, perDriveGain = 1. / driveGain; // the shaped part back at its level
+  const double direct = k.mDirectAmount, cube = k.mCubeAmount;
+  const double absSquare0 = k.mAbsSquareAmount, absSquarePerDb = k.mAbsSquareAmountPerDb;
+  const double square0 = k.mSquareAmount, squarePerDb = k.mSquareAmountPerDb;
+  const bool peakOn = h.mPeakEnabled, outputLowpassOn = h.mOutputLowpassEnabled;
   Lanes2 lp1 = Gather(h.mLowpass1State), lp2 = Gather(h.mLowpass2State);
   Lanes2 dc = Gather(h.mDcState), dcIn = Gather(h.mDcPrevIn);
   BiquadLanes<Lanes2> peak = BiquadLanes<Lanes2>::From(h.mPeak);
@@ -423,18 +496,18 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
     const bool colour = !resting && ts.AdvanceRamps();
     coloured = coloured || colour;
     const Lanes2 compressed = FrameOf(ch, n, t) * f.gainHmDs[t];
-    const Lanes2 u = compressed * h.mDriveGain;
+    const Lanes2 u = compressed * driveGain;
     const Lanes2 l2 = Lowpass(lp2, Lowpass(lp1, u, lpCoef), lpCoef);
-    const Lanes2 mixed = u * k.mDirectAmount + l2;
-    const double absSquare = k.mAbsSquareAmount + k.mAbsSquareAmountPerDb * gr;
-    const double square = k.mSquareAmount + k.mSquareAmountPerDb * gr;
+    const Lanes2 mixed = u * direct + l2;
+    const double absSquare = absSquare0 + absSquarePerDb * gr;
+    const double square = square0 + squarePerDb * gr;
     const Lanes2 shaped =
-        (absSquare * mixed * Abs(mixed) + square * mixed * mixed + k.mCubeAmount * mixed * mixed * mixed) /
-        h.mDriveGain;
+        (absSquare * mixed * Abs(mixed) + square * mixed * mixed + cube * mixed * mixed * mixed) *
+        perDriveGain;
     Lanes2 y = compressed + Highpass(dc, dcIn, shaped, dcCoef);
-    if (h.mPeakEnabled)
+    if (peakOn)
       y = peak.Process(y);
-    if (h.mOutputLowpassEnabled)
+    if (outputLowpassOn)
       y = outLp.Process(y);
     if (colour)
     {
@@ -458,19 +531,25 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   }
 }
 
-// Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout.
+// Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout. Dividing
+// multiplies by the gains' reciprocals, one per frame for all channels (the result may differ from the
+// quotient in its last bit).
 void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
 {
   if (std::all_of(g, g + frames, [](double v) { return v == 1.; }))
     return;
+  FrameArray factor;
+  for (int t = 0; t < frames; ++t)
+    factor[t] = divide ? 1. / g[t] : g[t];
   for (int c = 0; c < n; ++c)
     for (int t = 0; t < frames; ++t)
-      ch[c][t] = divide ? ch[c][t] / g[t] : ch[c][t] * g[t];
+      ch[c][t] *= factor[t];
 }
 
 [[gnu::always_inline]] inline void LeftPairIn(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch,
                                               double* const* alt, int n, int frames, const double* hm76Drive,
-                                              const double* hmDsDrive, double& grHm76, double& grHmDs)
+                                              const double* hmDsDrive, int heard, double& grHm76,
+                                              double& grHmDs)
 {
   ApplyDrive(ch, n, frames, hm76Drive, false);
   ApplyDrive(alt, n, frames, hmDsDrive, false);
@@ -480,22 +559,16 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
     f.peak[t] = PeakOf(FrameOf(ch, n, t), n);
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, hm76.mFlatStartPeak);
-  const GainReductionCurve& curve76 = hm76.mProfile.mVariants[hm76.mRatio].mCurve;
-  const double flatTarget = LookupGainReduction(curve76, kCurveLowDb);
-  for (int t = 0; t < frames; ++t)
-    f.targetHm76[t] = f.peak[t] < hm76.mFlatStartPeak
-                          ? flatTarget
-                          : LookupGainReduction(curve76, f.levelDb[t] + hm76.mProfile.mDetectorOffsetDb);
+  TargetsOf(hm76.mProfile.mVariants[hm76.mRatio].mCurve, f.peak, f.levelDb, frames,
+            hm76.mProfile.mDetectorOffsetDb, hm76.mFlatStartPeak, f.targetHm76);
   // RA-DE detects behind its sidechain high-pass.
   BiquadLanes<Lanes2> highpass = BiquadLanes<Lanes2>::From(hmDs.mSidechainHighpass);
-  for (int t = 0; t < frames; ++t)
-    f.peak[t] = PeakOf(highpass.Process(FrameOf(alt, n, t)), n);
+  highpass.ProcessPairs(
+      frames, [&](int t) { return FrameOf(alt, n, t); }, [&](int t, Lanes2 y) { f.peak[t] = PeakOf(y, n); });
   highpass.StoreTo(n, hmDs.mSidechainHighpass);
   PadQuad(f.peak, frames);
-  LevelsOf(f.peak, frames, f.levelDb, 0.);
-  const GainReductionCurve& curveDs = hmDs.Curve();
-  for (int t = 0; t < frames; ++t)
-    f.targetHmDs[t] = LookupGainReduction(curveDs, f.levelDb[t]);
+  LevelsOf(f.peak, frames, f.levelDb, hmDs.mFlatStartPeak);
+  TargetsOf(hmDs.Curve(), f.peak, f.levelDb, frames, 0., hmDs.mFlatStartPeak, f.targetHmDs);
 
   RunEnvelopes(hm76.mEnvelope, hmDs.mEnvelope, f.targetHm76, f.targetHmDs, frames, f.grHm76, f.grHmDs);
   PadQuad(f.grHm76, frames);
@@ -508,8 +581,10 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
       ch[c][t] *= f.gainHm76[t];
   Hm76HarmonicsLanes(hm76.mHarmonics, ch, n, frames);
   HmDsStagesLanes(hmDs, alt, n, frames, f);
-  ApplyDrive(ch, n, frames, hm76Drive, true);
-  ApplyDrive(alt, n, frames, hmDsDrive, true);
+  if (heard & kFirstOutput)
+    ApplyDrive(ch, n, frames, hm76Drive, true);
+  if (heard & kSecondOutput)
+    ApplyDrive(alt, n, frames, hmDsDrive, true);
   grHm76 = LargestOf(f.grHm76, frames);
   grHmDs = LargestOf(f.grHmDs, frames);
 }
@@ -531,16 +606,16 @@ void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* cons
 
 template <int N>
 [[gnu::flatten]] void LeftPairFor(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt,
-                                  int frames, const double* hm76Drive, const double* hmDsDrive,
+                                  int frames, const double* hm76Drive, const double* hmDsDrive, int heard,
                                   double& grHm76, double& grHmDs)
 {
-  LeftPairIn(hm76, hmDs, ch, alt, N, frames, hm76Drive, hmDsDrive, grHm76, grHmDs);
+  LeftPairIn(hm76, hmDs, ch, alt, N, frames, hm76Drive, hmDsDrive, heard, grHm76, grHmDs);
 }
 
 void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt, int n, int frames,
-              const double* hm76Drive, const double* hmDsDrive, double& grHm76, double& grHmDs)
+              const double* hm76Drive, const double* hmDsDrive, int heard, double& grHm76, double& grHmDs)
 {
-  (n > 1 ? LeftPairFor<2> : LeftPairFor<1>)(hm76, hmDs, ch, alt, frames, hm76Drive, hmDsDrive, grHm76,
+  (n > 1 ? LeftPairFor<2> : LeftPairFor<1>)(hm76, hmDs, ch, alt, frames, hm76Drive, hmDsDrive, heard, grHm76,
                                             grHmDs);
 }
 

@@ -1,7 +1,7 @@
 // The batch functions of the lane types against the C library: within 1e-15 relative over the ranges
 // the engine uses (detector peaks from 1e-10 to far above full scale, reductions up to 200 dB,
 // follower release arguments from -40 to 0 across every tier of the expm1 series), and the library's
-// own results outside them.
+// own results outside them; the followers' release step within 1e-14.
 
 #include "Lanes.h"
 
@@ -72,6 +72,43 @@ TEST(Lanes, ArgumentsOutsideTheRangesGiveTheLibrarysResults)
   EXPECT_EQ(em1[1], -1.);
   EXPECT_TRUE(std::isnan(em1[2]));
   EXPECT_EQ(em1[3], 0.);
+}
+
+// The release step of the envelope followers: base + scale * expm1(x) with one rounding at base, for
+// follower states up to 60 dB, release rates from 1e-5 to 1e5 dB per sample and arguments across the
+// three tiers, lanes of mixed size.
+TEST(Lanes, ScaledExpm1StepStaysWithin1e14OfTheLibrary)
+{
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> baseDb(0., 60.), rateLog10(-5., 5.), argumentLog10(-12., 1.6);
+  double worst = 0.;
+  for (int i = 0; i < 200000; ++i)
+  {
+    Lanes4 base, scale, x;
+    for (int l = 0; l < 4; ++l)
+    {
+      base[l] = baseDb(random);
+      scale[l] = std::pow(10., rateLog10(random));
+      x[l] = -std::pow(10., l == 0 || i % 3 ? argumentLog10(random) : -12.);
+    }
+    const Lanes4 y = AddScaledExpm1(base, scale, x, x * 1.4426950408889634);
+    for (int l = 0; l < 4; ++l)
+    {
+      const double step = scale[l] * std::expm1(x[l]);
+      const double rounding = std::fabs(std::nextafter(base[l] + step, kInf) - (base[l] + step));
+      worst = std::max(worst, (std::fabs(y[l] - (base[l] + step)) - rounding) / std::fabs(step));
+    }
+  }
+  EXPECT_LT(worst, 1e-14);
+  // At the target already (x = 0) the base is kept exactly; far below, the step is the whole scale.
+  const Lanes4 rest = AddScaledExpm1(Lanes4{3., 0., 5., 1.}, Splat<Lanes4>(0.5), Lanes4{0., 0., -kInf, -80.},
+                                     Lanes4{0., 0., -kInf, -80. * 1.4426950408889634});
+  EXPECT_EQ(rest[0], 3.);
+  EXPECT_EQ(rest[1], 0.);
+  EXPECT_EQ(rest[2], 4.5);
+  EXPECT_EQ(rest[3], 0.5);
+  EXPECT_TRUE(std::isnan(
+      AddScaledExpm1(Splat<Lanes4>(1.), Splat<Lanes4>(1.), Splat<Lanes4>(kNaN), Splat<Lanes4>(kNaN))[0]));
 }
 
 TEST(Lanes, AbsAndSelectWorkLaneByLane)
