@@ -428,16 +428,17 @@ template <class V> SKELVANE_LANES_INLINE V AddScaledExpm1(V base, V scale, V x, 
     return MulAdd(scale * x, p03 + (x2 * x2) * p47, base);
   }
   const V k = RoundToNearest(Max(xOverLn2, Splat<V>(-72.)));
-  const V r = Max(x, Splat<V>(-50.)) - k * kLn2; // |r| <= ln2 / 2 (k ln2 is off by under 2e-15)
+  const V r = MulAdd(k, Splat<V>(-kLn2), Max(x, Splat<V>(-50.))); // |r| <= ln2 / 2 (k ln2 off by under 2e-15)
   const Bits kBits = BitCast<Bits>(k + kRoundMagic);
   const V twoToK = BitCast<V>((kBits + 1023) << 52);
   const V oneLessTwoToMinusK = 1. - BitCast<V>((1023 - kBits) << 52);
+  // Estrin's scheme in fused steps: the series waits for r, r^2, r^4 and three sums.
   const V r2 = r * r;
   const V r4 = r2 * r2;
-  const V p03 = (1. + 0.5 * r) + r2 * (c2 + c3 * r);
-  const V p47 = (c4 + c5 * r) + r2 * (c6 + c7 * r);
-  const V p811 = (c8 + c9 * r) + r2 * (c10 + c11 * r); // r^12 / 13! < 5e-16
-  const V expm1OverR = (p03 + r4 * p47) + (r4 * r4) * p811;
+  const V p03 = MulAdd(r2, MulAdd(r, Splat<V>(c3), Splat<V>(c2)), MulAdd(r, Splat<V>(0.5), Splat<V>(1.)));
+  const V p47 = MulAdd(r2, MulAdd(r, Splat<V>(c7), Splat<V>(c6)), MulAdd(r, Splat<V>(c5), Splat<V>(c4)));
+  const V p811 = MulAdd(r2, MulAdd(r, Splat<V>(c11), Splat<V>(c10)), MulAdd(r, Splat<V>(c9), Splat<V>(c8)));
+  const V expm1OverR = MulAdd(r4 * r4, p811, MulAdd(r4, p47, p03)); // r^12 / 13! < 5e-16
   return MulAdd(scale * twoToK, MulAdd(r, expm1OverR, oneLessTwoToMinusK), base);
 }
 } // namespace SKELVANE_LANES_NAMESPACE
