@@ -97,11 +97,12 @@ template <class V> struct BiquadLanes
   }
 
   // Biquad::Process, lane by lane, without the floor (Settle). The recursion runs through z1 + b0 x and
-  // z1 = b1 x - a1 y + z2: b0 x is formed apart, so that each frame waits for a sum and one fused step.
+  // z1 = (b1 x + z2) - a1 y: b0 x and b1 x + z2 are formed apart, so that each frame waits for a sum and
+  // one fused step.
   V Process(V x)
   {
     const V y = z1 + Product(b0, x);
-    z1 = b1 * x - a1 * y + z2;
+    z1 = MulAdd(-a1, y, b1 * x + z2);
     z2 = b2 * x - a2 * y;
     return y;
   }
