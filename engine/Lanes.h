@@ -404,25 +404,27 @@ template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
 namespace lanes_detail
 {
 // base + (scale 2^k) (expm1(r) + 1 - 2^-k), that is base + scale * expm1(k ln2 + r), for integer k in
-// [-72, 1000] and |r| <= 0.375: expm1(r) / r by its Taylor series to the 11th power (r^12 / 13! < 5e-16
-// at |r| = ln2 / 2, below 3e-15 at 0.375), in Estrin's scheme in fused steps, so that the series waits
-// for r, r^2, r^4 and three sums.
+// [-72, 1000] and |r| <= 0.375: expm1(r) by its Taylor series to the 12th power (r^13 / 13! < 5e-16 r
+// at |r| = ln2 / 2, below 3e-15 r at 0.375) with 1 - 2^-k in its lowest term, in Estrin's scheme in
+// fused steps, so that the sum waits for r, r^2, r^4, r^8 and two fused steps.
 template <class V> SKELVANE_LANES_INLINE V AddScaledExpm1Reduced(V base, V scale, V k, V r)
 {
   using Bits = LaneBits<V>;
-  constexpr double c2 = 1. / 6., c3 = 1. / 24., c4 = 1. / 120., c5 = 1. / 720., c6 = 1. / 5040.;
-  constexpr double c7 = 1. / 40320., c8 = 1. / 362880., c9 = 1. / 3628800., c10 = 1. / 39916800.;
-  constexpr double c11 = 1. / 479001600.;
+  constexpr double f3 = 1. / 6., f4 = 1. / 24., f5 = 1. / 120., f6 = 1. / 720., f7 = 1. / 5040.;
+  constexpr double f8 = 1. / 40320., f9 = 1. / 362880., f10 = 1. / 3628800., f11 = 1. / 39916800.;
+  constexpr double f12 = 1. / 479001600.;
   const Bits kBits = BitCast<Bits>(k + kRoundMagic);
   const V twoToK = BitCast<V>((kBits + 1023) << 52);
   const V oneLessTwoToMinusK = 1. - BitCast<V>((1023 - kBits) << 52);
   const V r2 = r * r;
   const V r4 = r2 * r2;
-  const V p03 = MulAdd(r2, MulAdd(r, Splat<V>(c3), Splat<V>(c2)), MulAdd(r, Splat<V>(0.5), Splat<V>(1.)));
-  const V p47 = MulAdd(r2, MulAdd(r, Splat<V>(c7), Splat<V>(c6)), MulAdd(r, Splat<V>(c5), Splat<V>(c4)));
-  const V p811 = MulAdd(r2, MulAdd(r, Splat<V>(c11), Splat<V>(c10)), MulAdd(r, Splat<V>(c9), Splat<V>(c8)));
-  const V expm1OverR = MulAdd(r4 * r4, p811, MulAdd(r4, p47, p03));
-  return MulAdd(scale * twoToK, MulAdd(r, expm1OverR, oneLessTwoToMinusK), base);
+  const V p03 = MulAdd(r2, MulAdd(r, Splat<V>(f3), Splat<V>(0.5)), r + oneLessTwoToMinusK);
+  const V p47 = MulAdd(r2, MulAdd(r, Splat<V>(f7), Splat<V>(f6)), MulAdd(r, Splat<V>(f5), Splat<V>(f4)));
+  const V p812 =
+      MulAdd(r4, Splat<V>(f12),
+             MulAdd(r2, MulAdd(r, Splat<V>(f11), Splat<V>(f10)), MulAdd(r, Splat<V>(f9), Splat<V>(f8))));
+  const V sum = MulAdd(r4 * r4, p812, MulAdd(r4, p47, p03)); // expm1(r) + 1 - 2^-k
+  return MulAdd(scale * twoToK, sum, base);
 }
 } // namespace lanes_detail
 
