@@ -401,6 +401,33 @@ template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
   return result;
 }
 
+namespace lanes_detail
+{
+// base + (scale 2^k) (expm1(r) + 1 - 2^-k), that is base + scale * expm1(k ln2 + r), for integer k in
+// [-72, 1000] and |r| <= 0.375: expm1(r) by its Taylor series to the 12th power (r^13 / 13! < 5e-16 r
+// at |r| = ln2 / 2, below 3e-15 r at 0.375) with 1 - 2^-k in its lowest term, in Estrin's scheme in
+// fused steps, so that the sum waits for r, r^2, r^4, r^8 and two fused steps.
+template <class V> SKELVANE_LANES_INLINE V AddScaledExpm1Reduced(V base, V scale, V k, V r)
+{
+  using Bits = LaneBits<V>;
+  constexpr double f3 = 1. / 6., f4 = 1. / 24., f5 = 1. / 120., f6 = 1. / 720., f7 = 1. / 5040.;
+  constexpr double f8 = 1. / 40320., f9 = 1. / 362880., f10 = 1. / 3628800., f11 = 1. / 39916800.;
+  constexpr double f12 = 1. / 479001600.;
+  const Bits kBits = BitCast<Bits>(k + kRoundMagic);
+  const V twoToK = BitCast<V>((kBits + 1023) << 52);
+  const V oneLessTwoToMinusK = 1. - BitCast<V>((1023 - kBits) << 52);
+  const V r2 = r * r;
+  const V r4 = r2 * r2;
+  const V p03 = MulAdd(r2, MulAdd(r, Splat<V>(f3), Splat<V>(0.5)), r + oneLessTwoToMinusK);
+  const V p47 = MulAdd(r2, MulAdd(r, Splat<V>(f7), Splat<V>(f6)), MulAdd(r, Splat<V>(f5), Splat<V>(f4)));
+  const V p812 =
+      MulAdd(r4, Splat<V>(f12),
+             MulAdd(r2, MulAdd(r, Splat<V>(f11), Splat<V>(f10)), MulAdd(r, Splat<V>(f9), Splat<V>(f8))));
+  const V sum = MulAdd(r4 * r4, p812, MulAdd(r4, p47, p03)); // expm1(r) + 1 - 2^-k
+  return MulAdd(scale * twoToK, sum, base);
+}
+} // namespace lanes_detail
+
 // base + scale * expm1(x) for x <= 0 (the release step of an envelope follower), with the sum rounded
 // once, at the magnitude of base, so that a long run of small steps does not drift; scale * expm1(x)
 // is within 1e-14 relative of the exact value (from -50 down expm1(x) is -1). xOverLn2 is x / ln 2,
@@ -411,10 +438,8 @@ template <class V> SKELVANE_LANES_INLINE V Expm1(V x)
 template <class V> SKELVANE_LANES_INLINE V AddScaledExpm1(V base, V scale, V x, V xOverLn2)
 {
   using namespace lanes_detail;
-  using Bits = LaneBits<V>;
   constexpr double c2 = 1. / 6., c3 = 1. / 24., c4 = 1. / 120., c5 = 1. / 720., c6 = 1. / 5040.;
-  constexpr double c7 = 1. / 40320., c8 = 1. / 362880., c9 = 1. / 3628800., c10 = 1. / 39916800.;
-  constexpr double c11 = 1. / 479001600.;
+  constexpr double c7 = 1. / 40320.;
   if (!Any<V>(x < -0x1p-10)) // x^4 / 120 < 8e-15
   {
     const V p03 = (1. + 0.5 * x) + (x * x) * (c2 + c3 * x);
@@ -428,17 +453,19 @@ template <class V> SKELVANE_LANES_INLINE V AddScaledExpm1(V base, V scale, V x, 
     return MulAdd(scale * x, p03 + (x2 * x2) * p47, base);
   }
   const V k = RoundToNearest(Max(xOverLn2, Splat<V>(-72.)));
-  const V r = Max(x, Splat<V>(-50.)) - k * kLn2; // |r| <= ln2 / 2 (k ln2 is off by under 2e-15)
-  const Bits kBits = BitCast<Bits>(k + kRoundMagic);
-  const V twoToK = BitCast<V>((kBits + 1023) << 52);
-  const V oneLessTwoToMinusK = 1. - BitCast<V>((1023 - kBits) << 52);
-  const V r2 = r * r;
-  const V r4 = r2 * r2;
-  const V p03 = (1. + 0.5 * r) + r2 * (c2 + c3 * r);
-  const V p47 = (c4 + c5 * r) + r2 * (c6 + c7 * r);
-  const V p811 = (c8 + c9 * r) + r2 * (c10 + c11 * r); // r^12 / 13! < 5e-16
-  const V expm1OverR = (p03 + r4 * p47) + (r4 * r4) * p811;
-  return MulAdd(scale * twoToK, MulAdd(r, expm1OverR, oneLessTwoToMinusK), base);
+  const V r = MulAdd(k, Splat<V>(-kLn2), Max(x, Splat<V>(-50.))); // |r| <= ln2 / 2 (k ln2 off by under 2e-15)
+  return AddScaledExpm1Reduced(base, scale, k, r);
+}
+
+// AddScaledExpm1 for a follower whose reduction x = k ln2 + r takes a k guessed ahead (rounded from
+// the previous frame's argument), so that r = x - k ln2 is formed by the caller in one fused step from
+// base, beside x, and the reduction does not wait for x. Where the guess leaves |r| above 0.375, or x
+// below -50, in any lane, the step is AddScaledExpm1's own.
+template <class V> SKELVANE_LANES_INLINE V AddScaledExpm1Guessed(V base, V scale, V x, V xOverLn2, V k, V r)
+{
+  if (!Any<V>(x < -0x1p-4) || Any<V>(~(Abs(r) <= 0.375) | (x < -50.)))
+    return AddScaledExpm1(base, scale, x, xOverLn2);
+  return lanes_detail::AddScaledExpm1Reduced(base, scale, k, r);
 }
 } // namespace SKELVANE_LANES_NAMESPACE
 } // namespace skelvane

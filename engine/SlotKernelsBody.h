@@ -97,11 +97,12 @@ template <class V> struct BiquadLanes
   }
 
   // Biquad::Process, lane by lane, without the floor (Settle). The recursion runs through z1 + b0 x and
-  // z1 = b1 x - a1 y + z2: b0 x is formed apart, so that each frame waits for a sum and one fused step.
+  // z1 = (b1 x + z2) - a1 y: b0 x and b1 x + z2 are formed apart, so that each frame waits for a sum and
+  // one fused step.
   V Process(V x)
   {
     const V y = z1 + Product(b0, x);
-    z1 = b1 * x - a1 * y + z2;
+    z1 = MulAdd(-a1, y, b1 * x + z2);
     z2 = b2 * x - a2 * y;
     return y;
   }
@@ -272,6 +273,7 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
     a.mOutput = b.mOutput = 0.;
     return;
   }
+  Lanes4 previous = current;
   for (int t = 0; t < frames; ++t)
   {
     const Lanes4 target = Twice(targetA[t], targetB[t]);
@@ -279,10 +281,17 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
     const Lanes4 attacked = current + (target - current) * attack;
     // The release step current + rate * expm1(x), x = -(current - target) / range (0 or negative where
     // the follower releases; the rising lanes' values are not used). The products with the target do
-    // not wait for the previous frame, and neither does x / ln 2 for x.
+    // not wait for the previous frame, and neither does x / ln 2 for x. The reduction's k is rounded
+    // from the argument with the previous frame's value (a release step moves it little; where the
+    // guess is off, the step reduces x itself), so that r = x - k ln2 is one fused step from the
+    // current value.
     const Lanes4 x = MulAdd(current, negativePerRange, target * perRange);
     const Lanes4 xOverLn2 = MulAdd(current, negativePerRangeLog2, target * perRangeLog2);
-    const Lanes4 released = AddScaledExpm1(current, rate, x, xOverLn2);
+    const Lanes4 k = RoundToNearest(MulAdd(previous, negativePerRangeLog2, target * perRangeLog2));
+    const Lanes4 r =
+        MulAdd(current, negativePerRange, MulAdd(k, Splat<Lanes4>(-lanes_detail::kLn2), target * perRange));
+    const Lanes4 released = AddScaledExpm1Guessed(current, rate, x, xOverLn2, k, r);
+    previous = current;
     // Within 1e-6 of the target it lands there (so a follower at its target stays on it).
     const Lanes4 landed = Select<Lanes4>(released < target + 1e-6, target, released);
     current = Select<Lanes4>(rising, attacked, landed);

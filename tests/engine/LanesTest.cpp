@@ -111,6 +111,46 @@ TEST(Lanes, ScaledExpm1StepStaysWithin1e14OfTheLibrary)
       AddScaledExpm1(Splat<Lanes4>(1.), Splat<Lanes4>(1.), Splat<Lanes4>(kNaN), Splat<Lanes4>(kNaN))[0]));
 }
 
+// The release step with the reduction's k guessed ahead: a good guess, one off by one (|r| past the
+// bound: the step falls back), guesses that leave r near the bound, and x past -50 or not a number.
+TEST(Lanes, ScaledExpm1StepWithGuessedReductionMatchesTheLibrary)
+{
+  std::mt19937_64 random(12);
+  std::uniform_real_distribution<double> baseDb(0., 60.), rateLog10(-5., 1.), argument(-60., 0.),
+      shift(-0.4, 0.4);
+  double worst = 0.;
+  for (int i = 0; i < 200000; ++i)
+  {
+    Lanes4 base, scale, x, k;
+    for (int l = 0; l < 4; ++l)
+    {
+      base[l] = baseDb(random);
+      scale[l] = std::pow(10., rateLog10(random));
+      x[l] = i % 7 == 0 ? -std::pow(10., -4. + argument(random) / 15.) : argument(random);
+      k[l] = std::nearbyint(x[l] / 0.6931471805599453 + (i % 5 == 0 ? shift(random) * 4. : shift(random)));
+    }
+    const Lanes4 r = MulAdd(k, Splat<Lanes4>(-0.6931471805599453), x);
+    const Lanes4 y = AddScaledExpm1Guessed(base, scale, x, x * 1.4426950408889634, k, r);
+    for (int l = 0; l < 4; ++l)
+    {
+      const double step = scale[l] * std::expm1(x[l]);
+      const double rounding = std::fabs(std::nextafter(base[l] + step, kInf) - (base[l] + step));
+      worst = std::max(worst, (std::fabs(y[l] - (base[l] + step)) - rounding) / std::fabs(step));
+    }
+  }
+  EXPECT_LT(worst, 1e-14);
+  const Lanes4 far{-80., -kInf, -3., -3.}, farK{-72., -72., -4., -4.};
+  const Lanes4 out =
+      AddScaledExpm1Guessed(Splat<Lanes4>(5.), Splat<Lanes4>(0.5), far, far * 1.4426950408889634, farK,
+                            MulAdd(farK, Splat<Lanes4>(-0.6931471805599453), far));
+  EXPECT_EQ(out[0], 4.5);
+  EXPECT_EQ(out[1], 4.5);
+  EXPECT_NEAR(out[2], 5. + 0.5 * std::expm1(-3.), 1e-14);
+  const Lanes4 nan = Splat<Lanes4>(std::numeric_limits<double>::quiet_NaN());
+  EXPECT_TRUE(
+      std::isnan(AddScaledExpm1Guessed(Splat<Lanes4>(1.), Splat<Lanes4>(1.), nan, nan, Lanes4{}, nan)[0]));
+}
+
 TEST(Lanes, AbsAndSelectWorkLaneByLane)
 {
   const Lanes2 a = Abs(Lanes2{-0., -3.5});
