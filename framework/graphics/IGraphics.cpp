@@ -137,6 +137,8 @@ IControl* IGraphics::AttachControl(IControl* control, int ctrlTag, const char* g
     return nullptr;
   control->SetAttachment(this, ctrlTag, group);
   mControls.emplace_back(control);
+  if (ctrlTag != kNoTag && !GetControlWithTag(ctrlTag))
+    mTagged.emplace_back(ctrlTag, control);
   mControlsSerial = sNextControlsSerial++;
   for (int i = 0; i < control->NVals(); ++i)
     if (const IParam* param = control->GetParam(i))
@@ -162,11 +164,9 @@ IControl* IGraphics::GetControl(int index) const
 
 IControl* IGraphics::GetControlWithTag(int ctrlTag) const
 {
-  if (ctrlTag == kNoTag)
-    return nullptr;
-  for (const auto& c : mControls)
-    if (c->GetTag() == ctrlTag)
-      return c.get();
+  for (const auto& [tag, control] : mTagged)
+    if (tag == ctrlTag)
+      return control;
   return nullptr;
 }
 
@@ -196,6 +196,7 @@ void IGraphics::RemoveAllControls()
   for (auto& c : mControls)
     mRemovedControls.push_back(std::move(c));
   mControls.clear();
+  mTagged.clear();
   mControlsSerial = sNextControlsSerial++;
   if (mEventDepth == 0)
     mRemovedControls.clear();

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "IControl.h"
@@ -325,6 +326,9 @@ private:
 
   std::vector<std::unique_ptr<IControl>> mControls;
   std::vector<std::unique_ptr<IControl>> mRemovedControls; // deleted when the current event ends
+  // The first control attached with each tag, so that a tag is found without a scan of every control
+  // (the meters' messages and the idle tick look them up on every tick).
+  std::vector<std::pair<int, IControl*>> mTagged;
   int mEventDepth = 0;
   uint64_t mControlsSerial = 0;
   unsigned mGeneration = 0; // counts RemoveAllControls, so events notice their control went away

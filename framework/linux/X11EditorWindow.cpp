@@ -348,6 +348,13 @@ void X11EditorWindow::ProcessEvents()
 
 void X11EditorWindow::ProcessQueuedEvents()
 {
+  // The queue's length without Xlib's lock: only this thread uses the connection, and the frame clock
+  // mostly finds nothing.
+  if (XQLength(mDisplay) == 0)
+  {
+    PresentExposed();
+    return;
+  }
   while (XEventsQueued(mDisplay, QueuedAlready) > 0)
   {
     XEvent event;
