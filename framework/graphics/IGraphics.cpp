@@ -81,15 +81,34 @@ int IGraphics::WindowHeightPixels() const
   return static_cast<int>(static_cast<float>(mHeight) * GetTotalScale());
 }
 
-void IGraphics::CreateSurface()
+void IGraphics::CreateSurface(bool always)
 {
   const int w = std::max(1, WindowWidthPixels()), h = std::max(1, WindowHeightPixels());
-  if (mSurface && cairo_image_surface_get_width(mSurface) == w && cairo_image_surface_get_height(mSurface) == h)
+  if (!always && mSurface && cairo_image_surface_get_width(mSurface) == w &&
+      cairo_image_surface_get_height(mSurface) == h)
     return;
   if (mSurface)
     cairo_surface_destroy(mSurface);
-  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  mSurface = mSurfaceFactory ? mSurfaceFactory(w, h) : nullptr;
+  const bool usable = mSurface && cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS &&
+                      cairo_surface_get_type(mSurface) == CAIRO_SURFACE_TYPE_IMAGE &&
+                      cairo_image_surface_get_format(mSurface) == CAIRO_FORMAT_ARGB32 &&
+                      cairo_image_surface_get_width(mSurface) == w && cairo_image_surface_get_height(mSurface) == h;
+  if (!usable)
+  {
+    if (mSurface)
+      cairo_surface_destroy(mSurface);
+    mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  }
   mAllDirty = true;
+}
+
+void IGraphics::SetSurfaceFactory(SurfaceFactory factory)
+{
+  AssertUIThread();
+  mSurfaceFactory = std::move(factory);
+  CreateSurface(true);
+  SetAllControlsDirty();
 }
 
 void IGraphics::Resize(int width, int height, float drawScale, bool needsPlatformResize)

@@ -130,6 +130,11 @@ public:
   // [view] The backing image (CAIRO_FORMAT_ARGB32, premultiplied, WindowWidthPixels() x
   // WindowHeightPixels()); valid until the next resize or scale change.
   cairo_surface_t* GetSurface() const { return mSurface; }
+  // [view] Where the backing image's pixels live: the factory returns a new CAIRO_FORMAT_ARGB32 image
+  // surface of the size asked for (e.g. over memory shared with the display server), or null for a plain
+  // one; it is asked now and at every resize. Null goes back to plain surfaces. Redraws everything.
+  using SurfaceFactory = std::function<cairo_surface_t*(int width, int height)>;
+  void SetSurfaceFactory(SurfaceFactory factory);
   // [view] Draws the whole editor into any Cairo context whose user space is physical pixels.
   void DrawInto(cairo_t* target);
   // Writes the backing image as a PNG (after DrawFrame or Draw). False on failure.
@@ -291,7 +296,8 @@ private:
   };
 
   void AssertUIThread() const;
-  void CreateSurface();
+  // A backing image of the window's size, unless the current one has it already (or always).
+  void CreateSurface(bool always = false);
   void KeepPointerAcrossScales(float oldScale);
   void DrawRects(const std::vector<IRECT>& rects);
   void DrawRegion(cairo_t* cr, const IRECT& area);
@@ -338,6 +344,7 @@ private:
 
   std::unique_ptr<FontCache> mFonts;
   cairo_surface_t* mSurface = nullptr;
+  SurfaceFactory mSurfaceFactory;
   cairo_t* mCtx = nullptr; // the drawing context while Draw runs
   int mControlsDrawn = 0;
   std::vector<IRECT> mDirtyRects; // of the last IsDirty
