@@ -39,6 +39,7 @@ namespace iplug
 namespace igraphics
 {
 class FontCache;
+class BoxFill;
 class IPanelControl;
 class PopupMenuOverlay;
 class TextEntryOverlay;
@@ -137,6 +138,9 @@ public:
   void SetSurfaceFactory(SurfaceFactory factory);
   // [view] Draws the whole editor into any Cairo context whose user space is physical pixels.
   void DrawInto(cairo_t* target);
+  // Frames fill boxes of whole pixels without Cairo (the same pixels, in a fraction of the time); off,
+  // every fill goes through Cairo, to compare the two.
+  void SetDirectFills(bool enable) { mDirectFillsEnabled = enable; }
   // Writes the backing image as a PNG (after DrawFrame or Draw). False on failure.
   bool WritePNG(const char* path) const;
   // Pixel (A, R, G, B, not premultiplied) of the backing image at physical pixel (px, py).
@@ -317,6 +321,11 @@ private:
   void PopClip();
   void Fill(const IColor& color, const IBlend* blend);
   void Stroke(const IColor& color, const IBlend* blend, float thickness);
+  // A fill of whole pixels inside a clip of whole pixels, made without Cairo (the same pixels); false
+  // when Cairo has to make it.
+  bool FillBoxDirectly(const IColor& color, const IRECT& bounds, const IBlend* blend);
+  // The clip as far as direct fills need it, after the current clip is cut to r (design units).
+  void NarrowKnownClip(const IRECT& r);
 
   friend class PopupMenuOverlay;
   friend class TextEntryOverlay;
@@ -346,6 +355,18 @@ private:
   cairo_surface_t* mSurface = nullptr;
   SurfaceFactory mSurfaceFactory;
   cairo_t* mCtx = nullptr; // the drawing context while Draw runs
+  // While a frame draws into the backing image: the clip in physical pixels when it is exactly that
+  // box (else box is false), saved and restored with Cairo's state, and the direct fills.
+  struct KnownClip
+  {
+    IRECT px;
+    bool box = false;
+  };
+  KnownClip mClip;
+  std::vector<KnownClip> mClipStack;
+  bool mDirectFills = false;
+  bool mDirectFillsEnabled = true;
+  std::unique_ptr<BoxFill> mBoxFill;
   int mControlsDrawn = 0;
   std::vector<IRECT> mDirtyRects; // of the last IsDirty
   std::vector<IRECT> mScratchRects, mScratchParts; // IsDirty's, kept between frames
