@@ -117,16 +117,17 @@ void LevelMeterControl::GetDirtyRects(std::vector<IRECT>& rects)
     if (now.readout.View() != mDrawn->readout.View() || now.clip != mDrawn->clip ||
         (markerMoved && markerInRow))
       rects.push_back(ReadoutRow());
-    // Of the bar only the rows between the old and the new level and the two markers: nothing else
-    // of it changes.
+    // Of the bar only the rows between the old and the new level and the two markers, in one rectangle
+    // (each apart region of a frame costs a clip of its own): nothing else of it changes.
+    IRECT bar;
     if (now.level != mDrawn->level)
-      rects.push_back(ChangedRows(mDrawn->level, now.level));
+      bar = ChangedRows(mDrawn->level, now.level);
     if (markerMoved) // within the meter's own area, as every redraw of it
     {
       const IRECT area = mRECT.Union(ReadoutRow());
-      rects.push_back(mDrawn->marker.Intersect(area));
-      rects.push_back(now.marker.Intersect(area));
+      bar = bar.Union(mDrawn->marker.Intersect(area)).Union(now.marker.Intersect(area));
     }
+    rects.push_back(bar);
   }
   mDrawn = now;
   mWhollyDirty = false;

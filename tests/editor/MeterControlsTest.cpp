@@ -657,7 +657,10 @@ TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyWhatTheyChangeOnScreen)
       for (const IRECT& px : changed)
       {
         if (px.Contains(readoutBox) && area.Contains(px))
+        {
           readout = true;
+          barRows += px.B - readoutBox.B; // the rows of the bar redrawn with it
+        }
         else if (barColumn.Contains(px))
           barRows += px.H();
         else
