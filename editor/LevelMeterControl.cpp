@@ -14,7 +14,6 @@ namespace
 constexpr float kScaleWidth = 20.f; // room beside the bar for ticks and labels
 constexpr float kReadoutHalfWidth = 40.f;
 constexpr float kPeakMarkerFrac = 0.12f; // marker height as a share of the bar width
-constexpr float kMarkerRoom = 2.f;       // below the bar: half a marker and its pixel snapping
 constexpr int kScaleMarksDb[] = {0, -12, -24, -36, -48};
 constexpr float kLabelInkRoom = 2.f;     // how far a label's glyphs may reach beyond its box
 
@@ -25,6 +24,18 @@ float SnapLineY(float y, float scale)
   const float px = std::max(1.f, std::round(scale));
   const float offset = static_cast<int>(px) % 2 ? 0.5f : 0.f;
   return (std::round(y * scale - offset) + offset) / scale;
+}
+// What differs between two level fills that share their sides and their bottom (the rows between their
+// tops), or the one that exists; whole rectangles when they do not line up.
+IRECT ChangedRows(const IRECT& before, const IRECT& after)
+{
+  if (before.HasNoArea())
+    return after;
+  if (after.HasNoArea())
+    return before;
+  if (before.L != after.L || before.R != after.R || before.B != after.B)
+    return before.Union(after);
+  return IRECT(before.L, std::min(before.T, after.T), before.R, std::max(before.T, after.T));
 }
 } // namespace
 
@@ -106,9 +117,17 @@ void LevelMeterControl::GetDirtyRects(std::vector<IRECT>& rects)
     if (now.readout.View() != mDrawn->readout.View() || now.clip != mDrawn->clip ||
         (markerMoved && markerInRow))
       rects.push_back(ReadoutRow());
-    // The bar with room for the marker below its end; it only touches the readout row.
-    if (markerMoved || now.level != mDrawn->level)
-      rects.push_back(IRECT(bar.L, bar.T, bar.R, bar.B + kMarkerRoom).Intersect(mRECT));
+    // Of the bar only the rows between the old and the new level and the two markers, in one rectangle
+    // (each apart region of a frame costs a clip of its own): nothing else of it changes.
+    IRECT bar;
+    if (now.level != mDrawn->level)
+      bar = ChangedRows(mDrawn->level, now.level);
+    if (markerMoved) // within the meter's own area, as every redraw of it
+    {
+      const IRECT area = mRECT.Union(ReadoutRow());
+      bar = bar.Union(mDrawn->marker.Intersect(area)).Union(now.marker.Intersect(area));
+    }
+    rects.push_back(bar);
   }
   mDrawn = now;
   mWhollyDirty = false;

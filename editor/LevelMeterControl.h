@@ -19,9 +19,10 @@ public:
                     const iplug::igraphics::IText& scaleText, float lowDb, float highDb, int scaleSide);
 
   // A new reading redraws only what it changed on screen at the current scale: the readout row when the
-  // readout text or its colour changed, the bar when the level's or the marker's pixels or the marker's
-  // colour changed, nothing when no pixel changed. Any other redraw request redraws the whole meter and
-  // its readout's box, which a long readout fills beyond the control's sides.
+  // readout text or its colour changed; of the bar the rows between the old and the new level, and the
+  // old and the new peak marker when it moved or changed colour; nothing when no pixel changed. Any
+  // other redraw request redraws the whole meter and its readout's box, which a long readout fills
+  // beyond the control's sides.
   void OnMsgFromDelegate(int msgTag, int dataSize, const void* data) override;
   void SetDirty(bool triggerAction = true, int valIdx = iplug::kNoValIdx) override;
   void GetDirtyRects(std::vector<iplug::igraphics::IRECT>& rects) override;

@@ -325,14 +325,19 @@ void Skelvane::UpdatePresetModifiedMark()
     mPresetModifiedLoaded = false;
     return;
   }
-  if (mPresetModified || CurrentPresetName().empty())
+  if (mPresetModified || mPresetSnapshot.empty() || mPresetSnapshot.size() != static_cast<size_t>(NParams()))
     return;
-  const std::vector<double> values = GetParamValues();
-  if (mPresetSnapshot.empty() || mPresetSnapshot.size() != values.size())
-    return;
-  for (size_t i = 0; i < values.size(); ++i)
   {
-    if (std::fabs(values[i] - mPresetSnapshot[i]) > std::max(std::fabs(values[i]), 1.) * 1e-6)
+    // The name only needs to be there; a state restore on another thread may be writing it.
+    std::lock_guard lock(mPresetMutex);
+    if (mPresetName.empty())
+      return;
+  }
+  // Runs on every tick: the values are compared where they are, without a copy.
+  for (size_t i = 0; i < mPresetSnapshot.size(); ++i)
+  {
+    const double value = GetParam(static_cast<int>(i))->Value();
+    if (std::fabs(value - mPresetSnapshot[i]) > std::max(std::fabs(value), 1.) * 1e-6)
     {
       mPresetModified = true;
       if (iplug::igraphics::IGraphics* ui = GetUI())

@@ -142,15 +142,17 @@ protected:
     double value = 0.;
   };
 
+  // What the frame reads of every control (IsDirty, whether it is hidden, its rectangle) comes first,
+  // so that a scan of the controls touches one cache line of each.
+  bool mMouseIsOver = false;
+  bool mDirty = true;
+  bool mHide = false;
+  bool mIgnoreMouse = false;
   IRECT mRECT;
   IRECT mTargetRECT;
   IText mText;
   IBlend mBlend;
   int mTextEntryLength = 16; // characters a text entry of this control accepts
-  bool mMouseIsOver = false;
-  bool mDirty = true;
-  bool mHide = false;
-  bool mIgnoreMouse = false;
 
 private:
   std::vector<Val> mVals;

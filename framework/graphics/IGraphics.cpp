@@ -11,6 +11,7 @@
 
 #include "IControls.h"
 #include "LocaleFreeNumbers.h"
+#include "detail/BoxFill.h"
 #include "detail/FontCache.h"
 #include "detail/Overlays.h"
 
@@ -51,7 +52,7 @@ bool ParseParamText(const IParam& param, const char* text, double& value)
 
 IGraphics::IGraphics(IEditorDelegate& dlg, int width, int height, int fps, float drawScale)
   : mDelegate(dlg), mWidth(std::max(1, width)), mHeight(std::max(1, height)), mFPS(fps > 0 ? fps : 60),
-    mUIThread(std::this_thread::get_id()), mFonts(std::make_unique<FontCache>())
+    mUIThread(std::this_thread::get_id()), mFonts(std::make_unique<FontCache>()), mBoxFill(std::make_unique<BoxFill>())
 {
   mDrawScale = ClampScale(drawScale, kMinDrawScale, kMaxDrawScale, 1.f);
   mControlsSerial = sNextControlsSerial++;
@@ -67,6 +68,7 @@ IGraphics::~IGraphics()
   mControls.clear();
   mRemovedControls.clear();
   mDelegate.mClosedEditor = {mWidth, mHeight, mDrawScale};
+  mBoxFill->SetTarget(nullptr);
   if (mSurface)
     cairo_surface_destroy(mSurface);
 }
@@ -81,15 +83,35 @@ int IGraphics::WindowHeightPixels() const
   return static_cast<int>(static_cast<float>(mHeight) * GetTotalScale());
 }
 
-void IGraphics::CreateSurface()
+void IGraphics::CreateSurface(bool always)
 {
   const int w = std::max(1, WindowWidthPixels()), h = std::max(1, WindowHeightPixels());
-  if (mSurface && cairo_image_surface_get_width(mSurface) == w && cairo_image_surface_get_height(mSurface) == h)
+  if (!always && mSurface && cairo_image_surface_get_width(mSurface) == w &&
+      cairo_image_surface_get_height(mSurface) == h)
     return;
+  mBoxFill->SetTarget(nullptr);
   if (mSurface)
     cairo_surface_destroy(mSurface);
-  mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  mSurface = mSurfaceFactory ? mSurfaceFactory(w, h) : nullptr;
+  const bool usable = mSurface && cairo_surface_status(mSurface) == CAIRO_STATUS_SUCCESS &&
+                      cairo_surface_get_type(mSurface) == CAIRO_SURFACE_TYPE_IMAGE &&
+                      cairo_image_surface_get_format(mSurface) == CAIRO_FORMAT_ARGB32 &&
+                      cairo_image_surface_get_width(mSurface) == w && cairo_image_surface_get_height(mSurface) == h;
+  if (!usable)
+  {
+    if (mSurface)
+      cairo_surface_destroy(mSurface);
+    mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  }
   mAllDirty = true;
+}
+
+void IGraphics::SetSurfaceFactory(SurfaceFactory factory)
+{
+  AssertUIThread();
+  mSurfaceFactory = std::move(factory);
+  CreateSurface(true);
+  SetAllControlsDirty();
 }
 
 void IGraphics::Resize(int width, int height, float drawScale, bool needsPlatformResize)
@@ -137,6 +159,8 @@ IControl* IGraphics::AttachControl(IControl* control, int ctrlTag, const char* g
     return nullptr;
   control->SetAttachment(this, ctrlTag, group);
   mControls.emplace_back(control);
+  if (ctrlTag != kNoTag && !GetControlWithTag(ctrlTag))
+    mTagged.emplace_back(ctrlTag, control);
   mControlsSerial = sNextControlsSerial++;
   for (int i = 0; i < control->NVals(); ++i)
     if (const IParam* param = control->GetParam(i))
@@ -162,11 +186,9 @@ IControl* IGraphics::GetControl(int index) const
 
 IControl* IGraphics::GetControlWithTag(int ctrlTag) const
 {
-  if (ctrlTag == kNoTag)
-    return nullptr;
-  for (const auto& c : mControls)
-    if (c->GetTag() == ctrlTag)
-      return c.get();
+  for (const auto& [tag, control] : mTagged)
+    if (tag == ctrlTag)
+      return control;
   return nullptr;
 }
 
@@ -196,6 +218,7 @@ void IGraphics::RemoveAllControls()
   for (auto& c : mControls)
     mRemovedControls.push_back(std::move(c));
   mControls.clear();
+  mTagged.clear();
   mControlsSerial = sNextControlsSerial++;
   if (mEventDepth == 0)
     mRemovedControls.clear();
@@ -312,6 +335,10 @@ void IGraphics::DrawRects(const std::vector<IRECT>& rects)
   const IRECT surface(0.f, 0.f, static_cast<float>(cairo_image_surface_get_width(mSurface)),
                       static_cast<float>(cairo_image_surface_get_height(mSurface)));
   cairo_t* cr = cairo_create(mSurface);
+  // Direct fills write the pixels behind Cairo's back: it must not take the image for a clear one.
+  cairo_surface_mark_dirty(mSurface);
+  mBoxFill->SetTarget(mSurface);
+  mDirectFills = mDirectFillsEnabled;
   for (const IRECT& r : rects)
   {
     const IRECT px = r.GetScaled(s).GetPixelAligned().Intersect(surface);
@@ -324,9 +351,13 @@ void IGraphics::DrawRects(const std::vector<IRECT>& rects)
       cairo_clip(cr);
     }
     cairo_scale(cr, s, s);
+    mClip = {px, true};
     DrawRegion(cr, px.GetScaled(1.f / s));
     cairo_restore(cr);
   }
+  mDirectFills = false;
+  mClip = {};
+  mClipStack.clear();
   cairo_destroy(cr);
   cairo_surface_flush(mSurface);
 }
@@ -361,9 +392,11 @@ void IGraphics::DrawRegion(cairo_t* cr, const IRECT& area)
     IControl* c = mControls[i].get();
     if (c->IsHidden() || !c->GetRECT().Intersects(area))
       continue;
+    const KnownClip clip = mClip;
     cairo_save(cr);
     c->Draw(*this);
     cairo_restore(cr);
+    mClip = clip;
     ++mControlsDrawn;
   }
   if (mTextEntry)

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "IControl.h"
@@ -38,6 +39,7 @@ namespace iplug
 namespace igraphics
 {
 class FontCache;
+class BoxFill;
 class IPanelControl;
 class PopupMenuOverlay;
 class TextEntryOverlay;
@@ -129,8 +131,16 @@ public:
   // [view] The backing image (CAIRO_FORMAT_ARGB32, premultiplied, WindowWidthPixels() x
   // WindowHeightPixels()); valid until the next resize or scale change.
   cairo_surface_t* GetSurface() const { return mSurface; }
+  // [view] Where the backing image's pixels live: the factory returns a new CAIRO_FORMAT_ARGB32 image
+  // surface of the size asked for (e.g. over memory shared with the display server), or null for a plain
+  // one; it is asked now and at every resize. Null goes back to plain surfaces. Redraws everything.
+  using SurfaceFactory = std::function<cairo_surface_t*(int width, int height)>;
+  void SetSurfaceFactory(SurfaceFactory factory);
   // [view] Draws the whole editor into any Cairo context whose user space is physical pixels.
   void DrawInto(cairo_t* target);
+  // Frames fill boxes of whole pixels without Cairo (the same pixels, in a fraction of the time); off,
+  // every fill goes through Cairo, to compare the two.
+  void SetDirectFills(bool enable) { mDirectFillsEnabled = enable; }
   // Writes the backing image as a PNG (after DrawFrame or Draw). False on failure.
   bool WritePNG(const char* path) const;
   // Pixel (A, R, G, B, not premultiplied) of the backing image at physical pixel (px, py).
@@ -290,7 +300,8 @@ private:
   };
 
   void AssertUIThread() const;
-  void CreateSurface();
+  // A backing image of the window's size, unless the current one has it already (or always).
+  void CreateSurface(bool always = false);
   void KeepPointerAcrossScales(float oldScale);
   void DrawRects(const std::vector<IRECT>& rects);
   void DrawRegion(cairo_t* cr, const IRECT& area);
@@ -310,6 +321,11 @@ private:
   void PopClip();
   void Fill(const IColor& color, const IBlend* blend);
   void Stroke(const IColor& color, const IBlend* blend, float thickness);
+  // A fill of whole pixels inside a clip of whole pixels, made without Cairo (the same pixels); false
+  // when Cairo has to make it.
+  bool FillBoxDirectly(const IColor& color, const IRECT& bounds, const IBlend* blend);
+  // The clip as far as direct fills need it, after the current clip is cut to r (design units).
+  void NarrowKnownClip(const IRECT& r);
 
   friend class PopupMenuOverlay;
   friend class TextEntryOverlay;
@@ -325,6 +341,9 @@ private:
 
   std::vector<std::unique_ptr<IControl>> mControls;
   std::vector<std::unique_ptr<IControl>> mRemovedControls; // deleted when the current event ends
+  // The first control attached with each tag, so that a tag is found without a scan of every control
+  // (the meters' messages and the idle tick look them up on every tick).
+  std::vector<std::pair<int, IControl*>> mTagged;
   int mEventDepth = 0;
   uint64_t mControlsSerial = 0;
   unsigned mGeneration = 0; // counts RemoveAllControls, so events notice their control went away
@@ -334,7 +353,20 @@ private:
 
   std::unique_ptr<FontCache> mFonts;
   cairo_surface_t* mSurface = nullptr;
+  SurfaceFactory mSurfaceFactory;
   cairo_t* mCtx = nullptr; // the drawing context while Draw runs
+  // While a frame draws into the backing image: the clip in physical pixels when it is exactly that
+  // box (else box is false), saved and restored with Cairo's state, and the direct fills.
+  struct KnownClip
+  {
+    IRECT px;
+    bool box = false;
+  };
+  KnownClip mClip;
+  std::vector<KnownClip> mClipStack;
+  bool mDirectFills = false;
+  bool mDirectFillsEnabled = true;
+  std::unique_ptr<BoxFill> mBoxFill;
   int mControlsDrawn = 0;
   std::vector<IRECT> mDirtyRects; // of the last IsDirty
   std::vector<IRECT> mScratchRects, mScratchParts; // IsDirty's, kept between frames

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "IGraphics.h"
 #include "IGraphicsResources.h"
+#include "detail/BoxFill.h"
 #include "detail/FontCache.h"
 #include "Utf8.h"
 
@@ -71,16 +73,78 @@ void EllipsePath(cairo_t* cr, const IRECT& r)
 
 // Degrees from the top, clockwise, to Cairo's radians from the x axis.
 double ToRadians(float degrees) { return (degrees - 90.) * kPi / 180.; }
+
+// A device coordinate as Cairo's paths hold it (24.8 fixed point, to nearest), when that is a whole
+// pixel and not a near tie; nullopt otherwise.
+std::optional<int> WholePixel(double device)
+{
+  if (!(std::fabs(device) < 1 << 22))
+    return std::nullopt;
+  const double fixed = std::nearbyint(device * 256.);
+  if (std::fabs(device * 256. - fixed) > 0.25 || std::fmod(fixed, 256.) != 0.)
+    return std::nullopt;
+  return static_cast<int>(fixed / 256.);
+}
+
+// What Cairo's rectangle (x, y, width, height) at the scale covers, as a box of whole pixels (L, T,
+// R, B); nullopt when an edge falls inside a pixel or the box is empty or reversed. The far edges are
+// the near ones plus the scaled size, as Cairo's rectangle path makes them.
+std::optional<IRECT> WholePixelBox(const IRECT& r, double scale)
+{
+  const auto l = WholePixel(r.L * scale), t = WholePixel(r.T * scale);
+  const auto w = WholePixel(r.W() * scale), h = WholePixel(r.H() * scale);
+  if (!l || !t || !w || !h || *w <= 0 || *h <= 0)
+    return std::nullopt;
+  return IRECT(static_cast<float>(*l), static_cast<float>(*t), static_cast<float>(*l + *w),
+               static_cast<float>(*t + *h));
+}
 } // namespace
+
+void IGraphics::NarrowKnownClip(const IRECT& r)
+{
+  if (!mClip.box)
+    return;
+  const std::optional<IRECT> px = WholePixelBox(r, GetTotalScale());
+  if (px)
+    mClip.px = mClip.px.Intersect(*px);
+  else
+    mClip.box = false; // Cairo's clip now has soft edges (or is empty): fills go through Cairo
+}
+
+bool IGraphics::FillBoxDirectly(const IColor& color, const IRECT& bounds, const IBlend* blend)
+{
+  if (!mDirectFills || !mClip.box || (blend && blend->mMethod != EBlend::Default))
+    return false;
+  const std::optional<IRECT> px = WholePixelBox(bounds, GetTotalScale());
+  if (!px)
+    return false;
+  const IRECT box = px->Intersect(mClip.px);
+  if (box.HasNoArea())
+    return true; // outside the clip: nothing to draw
+  mBoxFill->Fill(color.R / 255., color.G / 255., color.B / 255., color.A / 255. * Weight(blend),
+                 static_cast<int>(box.L), static_cast<int>(box.T), static_cast<int>(box.W()),
+                 static_cast<int>(box.H()));
+  return true;
+}
 
 void IGraphics::PushClip(const IRECT& r)
 {
+  mClipStack.push_back(mClip);
   cairo_save(mCtx);
   cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
   cairo_clip(mCtx);
+  NarrowKnownClip(r);
 }
 
-void IGraphics::PopClip() { cairo_restore(mCtx); }
+void IGraphics::PopClip()
+{
+  cairo_restore(mCtx);
+  if (!mClipStack.empty())
+  {
+    mClip = mClipStack.back();
+    mClipStack.pop_back();
+  }
+}
 
 bool IGraphics::ClipMeets(const IRECT& r) const
 {
@@ -98,6 +162,7 @@ void IGraphics::ClipToRect(const IRECT& r)
     return;
   cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
   cairo_clip(mCtx);
+  NarrowKnownClip(r);
 }
 
 void IGraphics::Fill(const IColor& color, const IBlend* blend)
@@ -115,7 +180,7 @@ void IGraphics::Stroke(const IColor& color, const IBlend* blend, float thickness
 
 void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend)
 {
-  if (!mCtx)
+  if (!mCtx || FillBoxDirectly(color, bounds, blend))
     return;
   cairo_rectangle(mCtx, bounds.L, bounds.T, bounds.W(), bounds.H());
   Fill(color, blend);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ constexpr size_t kMaxUrlLength = 2048;
 
 std::mutex sChildrenMutex;
 std::vector<pid_t> sChildren; // openers not yet reaped
+std::atomic<size_t> sChildCount{0}; // sChildren's size, read without the lock by every frame
 
 bool StartsWithHttps(std::string_view url)
 {
@@ -38,6 +40,7 @@ bool StartsWithHttps(std::string_view url)
 void ReapLocked()
 {
   std::erase_if(sChildren, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+  sChildCount.store(sChildren.size(), std::memory_order_relaxed);
 }
 } // namespace
 
@@ -80,11 +83,14 @@ bool OpenUrlWithXdgOpen(std::string_view url)
   std::lock_guard lock(sChildrenMutex);
   ReapLocked();
   sChildren.push_back(pid);
+  sChildCount.store(sChildren.size(), std::memory_order_relaxed);
   return true;
 }
 
 void ReapUrlOpeners()
 {
+  if (sChildCount.load(std::memory_order_relaxed) == 0)
+    return;
   std::lock_guard lock(sChildrenMutex);
   ReapLocked();
 }

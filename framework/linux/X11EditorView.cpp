@@ -174,6 +174,8 @@ void X11EditorView::ConnectGraphics()
       window->ReleaseKeyboardFocus();
   });
   graphics->SetURLOpener([](const char* url) { return OpenUrlWithXdgOpen(url); });
+  // The editor draws straight into memory that the X server reads.
+  graphics->SetSurfaceFactory([window](int width, int height) { return window->CreateSharedImage(width, height); });
   window->SetCursor(static_cast<WindowCursor>(graphics->GetMouseCursor()));
 }
 

@@ -82,7 +82,13 @@ struct X11EditorWindow::SharedImage
 {
   XShmSegmentInfo info{};
   XImage* image = nullptr;
+  X11EditorWindow* owner = nullptr; // of a segment under a surface: the window while it lives
 };
+
+namespace
+{
+const cairo_user_data_key_t kLentSegmentKey{};
+}
 
 X11EditorWindow::X11EditorWindow(Display* display, IWindowListener& listener)
   : mDisplay(display)
@@ -135,7 +141,14 @@ bool X11EditorWindow::CreateWindow(unsigned long parent, int width, int height, 
 X11EditorWindow::~X11EditorWindow()
 {
   SetImage(nullptr);
-  ReleaseSharedImage();
+  if (mShared)
+    Release(mDisplay, *mShared);
+  for (SharedImage* segment : mLent) // the surfaces keep their memory; the server lets go of it
+  {
+    XShmDetach(mDisplay, &segment->info);
+    segment->owner = nullptr;
+  }
+  mLent.clear();
   {
     // The host may already have destroyed its window, and with it ours.
     XErrorTrap trap(mDisplay);
@@ -196,6 +209,14 @@ void X11EditorWindow::QueueCopy(int x, int y, int width, int height)
   const auto* pixels = cairo_image_surface_get_data(mImage);
   const int stride = cairo_image_surface_get_stride(mImage);
   const auto w = static_cast<unsigned>(r - l), h = static_cast<unsigned>(b - t);
+  if (SharedImage* lent = LentSegmentOf(mImage))
+  {
+    // The image is the segment: the server reads these pixels when it handles the request, and what
+    // the next frame changes meanwhile it sends again.
+    XShmPutImage(mDisplay, mWindow, static_cast<GC>(mGC), lent->image, l, t, l, t, w, h, False);
+    mSentShared = true;
+    return;
+  }
   if (EnsureSharedImage(imageWidth, imageHeight))
   {
     // The server reads the segment when it handles the request, a moment after the flush that follows;
@@ -226,26 +247,24 @@ void X11EditorWindow::QueueCopy(int x, int y, int width, int height)
   XPutImage(mDisplay, mWindow, static_cast<GC>(mGC), &image, l, t, l, t, w, h);
 }
 
-bool X11EditorWindow::EnsureSharedImage(int width, int height)
+std::unique_ptr<X11EditorWindow::SharedImage> X11EditorWindow::MakeSegment(int width, int height)
 {
   if (mSharedUnusable)
-    return false;
-  if (mShared && mShared->image->width == width && mShared->image->height == height)
-    return true;
-  ReleaseSharedImage();
+    return nullptr;
   if (!XShmQueryExtension(mDisplay))
   {
     mSharedUnusable = true;
-    return false;
+    return nullptr;
   }
   auto shared = std::make_unique<SharedImage>();
   shared->image = XShmCreateImage(mDisplay, static_cast<Visual*>(mVisual), 24, ZPixmap, nullptr, &shared->info,
                                   static_cast<unsigned>(width), static_cast<unsigned>(height));
-  // Cairo's pixels are copied row by row as they are: the image must keep them as 32-bit native words.
+  // Cairo's pixels are used as they are: the image must keep them as 32-bit native words.
   const int nativeOrder = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
   XImage* image = shared->image;
   bool ok = image && image->bits_per_pixel == 32 && image->byte_order == nativeOrder &&
-            image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+            image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF &&
+            image->bytes_per_line == cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   if (ok)
   {
     shared->info.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height),
@@ -275,21 +294,70 @@ bool X11EditorWindow::EnsureSharedImage(int width, int height)
       XDestroyImage(image);
     }
     mSharedUnusable = true;
-    return false;
+    return nullptr;
   }
-  mShared = std::move(shared);
-  return true;
+  return shared;
 }
 
-void X11EditorWindow::ReleaseSharedImage()
+bool X11EditorWindow::EnsureSharedImage(int width, int height)
 {
-  if (!mShared)
-    return;
-  XShmDetach(mDisplay, &mShared->info); // after the copies already sent
-  shmdt(mShared->info.shmaddr);
-  mShared->image->data = nullptr; // not Xlib's to free
-  XDestroyImage(mShared->image);
-  mShared.reset();
+  if (mShared && mShared->image->width == width && mShared->image->height == height)
+    return true;
+  if (mShared)
+    Release(mDisplay, *mShared);
+  mShared = MakeSegment(width, height);
+  return mShared != nullptr;
+}
+
+void X11EditorWindow::Release(Display* display, SharedImage& segment)
+{
+  if (display)
+    XShmDetach(display, &segment.info); // after the copies already sent
+  shmdt(segment.info.shmaddr);
+  segment.image->data = nullptr; // not Xlib's to free
+  XDestroyImage(segment.image);
+  segment.image = nullptr;
+}
+
+cairo_surface_t* X11EditorWindow::CreateSharedImage(int width, int height)
+{
+  if (width <= 0 || height <= 0)
+    return nullptr;
+  std::unique_ptr<SharedImage> segment = MakeSegment(width, height);
+  if (!segment)
+    return nullptr;
+  cairo_surface_t* surface =
+    cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(segment->image->data), CAIRO_FORMAT_ARGB32,
+                                        width, height, segment->image->bytes_per_line);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface, &kLentSegmentKey, segment.get(), &ReleaseLent) != CAIRO_STATUS_SUCCESS)
+  {
+    cairo_surface_destroy(surface);
+    Release(mDisplay, *segment);
+    return nullptr;
+  }
+  segment->owner = this;
+  mLent.push_back(segment.release()); // the surface owns it now
+  return surface;
+}
+
+void X11EditorWindow::ReleaseLent(void* p)
+{
+  auto* segment = static_cast<SharedImage*>(p);
+  Display* display = nullptr;
+  if (X11EditorWindow* owner = segment->owner)
+  {
+    std::erase(owner->mLent, segment);
+    display = owner->mDisplay;
+  }
+  Release(display, *segment);
+  delete segment;
+}
+
+X11EditorWindow::SharedImage* X11EditorWindow::LentSegmentOf(cairo_surface_t* image) const
+{
+  auto* segment = static_cast<SharedImage*>(cairo_surface_get_user_data(image, &kLentSegmentKey));
+  return segment && segment->owner == this ? segment : nullptr;
 }
 
 void X11EditorWindow::SetCursor(WindowCursor cursor)
@@ -348,6 +416,13 @@ void X11EditorWindow::ProcessEvents()
 
 void X11EditorWindow::ProcessQueuedEvents()
 {
+  // The queue's length without Xlib's lock: only this thread uses the connection, and the frame clock
+  // mostly finds nothing.
+  if (XQLength(mDisplay) == 0)
+  {
+    PresentExposed();
+    return;
+  }
   while (XEventsQueued(mDisplay, QueuedAlready) > 0)
   {
     XEvent event;

@@ -6,11 +6,13 @@
 //
 // Pixels reach the server through a shared-memory image (MIT-SHM: only a short request crosses the
 // socket) when the server offers it and can attach the segment; otherwise, or once that failed,
-// through the socket (XPutImage).
+// through the socket (XPutImage). An image made by CreateSharedImage is itself in shared memory and
+// is sent without a copy; any other image is copied into a segment of the window's own first.
 #include <cairo.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "WindowEvents.h"
 
@@ -60,7 +62,11 @@ public:
   void QueueCopy(int x, int y, int width, int height);
   void Flush();
   // Whether the copies so far went through shared memory.
-  bool UsesSharedMemory() const { return mShared != nullptr; }
+  bool UsesSharedMemory() const { return mShared != nullptr || mSentShared; }
+  // A CAIRO_FORMAT_ARGB32 image surface of width x height whose pixels are a segment shared with the
+  // server, so that copies of it (once it is the image shown) send a short request and copy nothing.
+  // Null where shared memory cannot be used. The surface may outlive the window.
+  cairo_surface_t* CreateSharedImage(int width, int height);
 
   void SetCursor(WindowCursor cursor);
   WindowCursor GetCursor() const { return mCursor; }
@@ -81,8 +87,11 @@ private:
   void ReportMouseOut();
   void AddExposed(int x, int y, int width, int height);
   struct SharedImage;
+  std::unique_ptr<SharedImage> MakeSegment(int width, int height);
   bool EnsureSharedImage(int width, int height);
-  void ReleaseSharedImage();
+  static void Release(Display* display, SharedImage& segment);
+  static void ReleaseLent(void* segment);
+  SharedImage* LentSegmentOf(cairo_surface_t* image) const;
 
   Display* mDisplay;
   IWindowListener& mListener;
@@ -97,6 +106,8 @@ private:
   cairo_surface_t* mImage = nullptr;
   std::unique_ptr<SharedImage> mShared; // the segment the copies go through, sized as mImage
   bool mSharedUnusable = false;         // no MIT-SHM, or it failed once: copies go through the socket
+  std::vector<SharedImage*> mLent;      // segments under surfaces of CreateSharedImage, still alive
+  bool mSentShared = false;             // a copy went out from such a surface
   unsigned long mCursors[14] = {};
   WindowCursor mCursor = WindowCursor::kArrow;
   unsigned long mFocusBefore = 0;

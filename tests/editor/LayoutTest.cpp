@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../plugin/TestSupport.h"
+#include "CairoImages.h"
 #include "CornerScaleControl.h"
 #include "GainReductionMeterControl.h"
 #include "IControls.h"
@@ -318,6 +319,7 @@ TEST_F(LayoutTest, DrawsAtEveryScaleInTheDesignsColours)
         mPlugin->OnIdle();
         ui.DrawFrame();
         KeepPicture(ui, name);
+        EXPECT_TRUE(graphics_test::SameAsCairoAlone(ui)) << "the frame's own fills are Cairo's pixels";
         const float x0 = order == 1 ? 326.f : 113.f;
         EXPECT_EQ(At(ui, 5, 300), IColor(255, 10, 10, 10));  // background
         EXPECT_EQ(At(ui, 20, 445), IColor(255, 20, 20, 20)); // card

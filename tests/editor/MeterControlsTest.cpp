@@ -606,8 +606,9 @@ TEST(LevelMeter, IgnoresTheMouseAndHasNoScaleOnSideZero)
     EXPECT_TRUE(Near(PixelAt(c.G(), 62, y + 0.5f), kCard, 1)) << d;
   }
 }
-// A new reading redraws exactly the parts whose pixels it changed (the readout row, the bar, both or
-// neither), and the picture is the one a full redraw gives; any other redraw request takes the whole meter.
+// A new reading redraws exactly the parts whose pixels it changed (the readout row, of the bar the rows
+// that the level or the marker moved over, both or neither), and the picture is the one a full redraw
+// gives; any other redraw request takes the whole meter.
 TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyWhatTheyChangeOnScreen)
 {
   const float scale = GetParam();
@@ -620,6 +621,7 @@ TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyWhatTheyChangeOnScreen)
     std::vector<double> in, out; // fed `blocks` times, each transmitted as a tick does
     int blocks;
     bool readout, bar; // the parts each meter redraws
+    bool fewRows = false; // of the bar only a few rows
   };
   const Case cases[] = {
       {"a first spike", Spiky(0.5), Spiky(0.25), 1, true, true},
@@ -627,6 +629,7 @@ TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyWhatTheyChangeOnScreen)
       {"a quiet passage while the peak holds", Spiky(0.01), Spiky(0.005), 1, false, true},
       {"a steady level after the hold", Constant(0.25), Constant(0.125), 10, true, true},
       {"more of the same steady level", Constant(0.25, 960), Constant(0.125, 960), 1, false, false},
+      {"a little louder", Constant(0.27, 960), Constant(0.135, 960), 1, true, true, true},
   };
   for (const Case& c : cases)
   {
@@ -637,18 +640,41 @@ TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyWhatTheyChangeOnScreen)
         meters->FeedIn(c.in);
         meters->FeedOut(c.out);
       }
-    std::vector<IRECT> expected;
+    EXPECT_EQ(m.c.G().DrawFrame(), c.readout || c.bar);
+    const std::vector<IRECT>& changed = m.c.G().GetChangedPixelRects();
+    size_t placed = 0;
     for (const LevelMeterControl* meter : {m.in, m.out})
     {
       const IRECT& r = meter->GetRECT();
       const IRECT bar = meter->GetTrackBounds(0);
-      if (c.readout) // the readout's box: 80 wide over the bar, beyond the control's sides
-        expected.push_back(IRECT(bar.MW() - 40, r.T, bar.MW() + 40, bar.T).GetScaled(scale));
-      if (c.bar)
-        expected.push_back(IRECT(bar.L, bar.T, bar.R, r.B).GetScaled(scale));
+      // The readout's box: 80 wide over the bar, beyond the control's sides; the bar's column below it.
+      const IRECT readoutBox = IRECT(bar.MW() - 40, r.T, bar.MW() + 40, bar.T).GetScaled(scale);
+      const IRECT barColumn = IRECT(bar.L, bar.T, bar.R, r.B).GetScaled(scale);
+      // A marker at the top of the bar reaches into the readout row and is redrawn with it.
+      const IRECT area = readoutBox.Union(barColumn);
+      float barRows = 0.f;
+      bool readout = false;
+      for (const IRECT& px : changed)
+      {
+        if (px.Contains(readoutBox) && area.Contains(px))
+        {
+          readout = true;
+          barRows += px.B - readoutBox.B; // the rows of the bar redrawn with it
+        }
+        else if (barColumn.Contains(px))
+          barRows += px.H();
+        else
+          continue;
+        ++placed;
+      }
+      EXPECT_EQ(readout, c.readout);
+      EXPECT_EQ(barRows > 0.f, c.bar);
+      if (c.fewRows)
+      {
+        EXPECT_LT(barRows, barColumn.H() / 8.f) << "only the rows that changed";
+      }
     }
-    EXPECT_EQ(m.c.G().DrawFrame(), !expected.empty());
-    EXPECT_EQ(m.c.G().GetChangedPixelRects(), expected);
+    EXPECT_EQ(placed, changed.size()) << "nothing beyond the readout boxes and the bars";
     reference.c.Draw();
     // Also beside the meters, where a long readout reaches.
     EXPECT_TRUE(SameRegions(m.c.G(), reference.c.G(), {kInBounds.GetPadded(20), kOutBounds.GetPadded(20)}));
@@ -663,6 +689,7 @@ TEST_P(MeterAtScale, LevelMeterReadingsRedrawOnlyWhatTheyChangeOnScreen)
             std::vector<IRECT>{kInBounds.Union(IRECT(bar.MW() - 40, kInBounds.T, bar.MW() + 40, bar.T)).GetScaled(scale)});
   m.FeedIn(Spiky(0.9));
   ASSERT_TRUE(m.c.G().DrawFrame());
-  EXPECT_EQ(m.c.G().GetChangedPixelRects().size(), 2u) << "the next reading is partial again";
+  for (const IRECT& px : m.c.G().GetChangedPixelRects())
+    EXPECT_FALSE(px.Contains(kInBounds.GetScaled(scale))) << "the next reading is partial again";
 }
 } // namespace

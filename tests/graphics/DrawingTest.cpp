@@ -1,5 +1,8 @@
 // Drawing into the backing image: primitives, text and SVG land where and in the colour asked for, at
 // every scale.
+#include <random>
+
+#include "CairoImages.h"
 #include "GraphicsTestSupport.h"
 #include "IControls.h"
 
@@ -235,4 +238,84 @@ TEST(Svg, LoadsFromMemoryWithItsSizeAndDrawsScaledIntoItsRectangle)
   EXPECT_TRUE(Near(PixelAt(g, 80, 40), IColor(255, 0, 0, 250)));
   EXPECT_TRUE(Near(PixelAt(g, 110, 40), kBg));
 }
+
+// A frame fills boxes of whole pixels itself, without Cairo; every pixel must still be the one Cairo
+// draws. The frame's image is compared byte for byte with Cairo's drawing of the same controls (all of
+// the editor, and frames that fill through Cairo): fills of every kind of colour, edges on and between
+// pixels, clips of whole and of part pixels, blends, and a redraw of a part only.
+TEST(Drawing, FramesDrawTheSamePixelsAsCairoAtEveryScale)
+{
+  std::mt19937 random(11);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // Edges mostly on whole units (whole pixels at scale 1 and 2), else on halves, thirds and anywhere.
+  auto coord = [&](float hi) {
+    const float whole = static_cast<float>(pick(static_cast<int>(hi)));
+    switch (pick(8))
+    {
+    case 0: return whole + 0.5f;
+    case 1: return whole + 1.f / 3.f;
+    case 2: return whole + static_cast<float>(pick(1000)) / 1000.f;
+    default: return whole;
+    }
+  };
+  const int alphas[] = {0, 1, 18, 77, 128, 209, 254, 255};
+  struct Fill
+  {
+    IColor color;
+    IRECT r;
+    IBlend blend;
+  };
+  std::vector<Fill> fills;
+  for (int i = 0; i < 300; ++i)
+  {
+    const int a = pick(3) == 0 ? pick(256) : alphas[pick(8)];
+    const IColor color(a, pick(256), pick(256), pick(256));
+    const float l = coord(190.f), t = coord(90.f);
+    const IRECT r(l, t, l + 1.f + coord(60.f), t + 1.f + coord(40.f));
+    const IBlend blend = pick(6) == 0 ? IBlend(EBlend::Default, 0.37f) : pick(12) == 0 ? IBlend(EBlend::Add, 1.f) : IBlend();
+    fills.push_back({color, r, blend});
+  }
+  for (float scale : {0.75f, 1.f, 1.5f, 2.f})
+  {
+    SCOPED_TRACE(scale);
+    Fixture f, throughCairo;
+    throughCairo.g.SetDirectFills(false);
+    f.g.Resize(200, 100, scale, false);
+    throughCairo.g.Resize(200, 100, scale, false);
+    std::vector<IColor> cells; // opaque cells of many colours below everything
+    for (int cell = 0; cell < 200; ++cell)
+      cells.emplace_back(255, pick(256), pick(256), pick(256));
+    auto drawFills = [&fills](IGraphics& g, size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i)
+        g.FillRect(fills[i].color, fills[i].r, &fills[i].blend);
+    };
+    for (IGraphics* g : {&f.g, &throughCairo.g})
+    {
+      g->AttachControl(new DrawFn(IRECT(0, 0, 200, 100), [&](IGraphics& g, const IRECT&) {
+        for (size_t c = 0; c < cells.size(); ++c)
+        {
+          const float x = 10.f * static_cast<float>(c % 20), y = 10.f * static_cast<float>(c / 20);
+          g.FillRect(cells[c], IRECT(x, y, x + 10.f, y + 10.f));
+        }
+        drawFills(g, 0, 150);
+      }));
+      g->AttachControl(new DrawFn(IRECT(0, 0, 200, 100), [&](IGraphics& g, const IRECT&) {
+        g.ClipToRect(IRECT(20, 10, 150, 80)); // whole pixels at every scale but 0.75
+        drawFills(g, 150, 225);
+        g.ClipToRect(IRECT(30.5f, 12.25f, 140.3f, 70.f)); // edges inside pixels
+        drawFills(g, 225, 300);
+      }));
+      ASSERT_TRUE(g->DrawFrame());
+    }
+    EXPECT_TRUE(SameAsCairoAlone(f.g));
+    EXPECT_TRUE(SameImages(f.g.GetSurface(), throughCairo.g.GetSurface()));
+    for (IGraphics* g : {&f.g, &throughCairo.g}) // a part only, under its own clip
+    {
+      g->SetAreaDirty(IRECT(33.3f, 10.f, 120.7f, 77.f));
+      ASSERT_TRUE(g->DrawFrame());
+    }
+    EXPECT_TRUE(SameImages(f.g.GetSurface(), throughCairo.g.GetSurface()));
+  }
+}
+
 } // namespace graphics_test

@@ -211,4 +211,50 @@ TEST(Frame, OnlyTheDirtyPartsThatAControlNamesAreRedrawn)
   EXPECT_EQ(c->meets, (std::vector<bool>{true, false, false, false})) << "each part drawn under its own clip";
   EXPECT_TRUE(g.ClipMeets(IRECT(150, 50, 160, 60))) << "outside a Draw";
 }
+
+// The view may put the backing image where it likes (memory that the display server reads): the editor
+// draws into what the factory makes at every size, and into a plain image when the factory gives none
+// or an image it cannot use.
+TEST(Frame, TheBackingImageComesFromTheSurfaceFactoryAtEverySize)
+{
+  struct Case
+  {
+    const char* what;
+    cairo_format_t format;
+    int extraWidth;
+    bool used;
+  };
+  for (const Case& c : {Case{"usable", CAIRO_FORMAT_ARGB32, 0, true}, Case{"wrong format", CAIRO_FORMAT_RGB24, 0, false},
+                        Case{"wrong size", CAIRO_FORMAT_ARGB32, 1, false}})
+  {
+    SCOPED_TRACE(c.what);
+    Frame f;
+    std::vector<cairo_surface_t*> made;
+    std::vector<std::pair<int, int>> sizes;
+    f.g.SetSurfaceFactory([&](int w, int h) {
+      sizes.emplace_back(w, h);
+      made.push_back(cairo_image_surface_create(c.format, w + c.extraWidth, h));
+      cairo_surface_reference(made.back()); // kept to look at after the editor lets go
+      return made.back();
+    });
+    EXPECT_EQ(f.g.GetSurface() == made.back(), c.used);
+    ASSERT_TRUE(f.g.DrawFrame()) << "a new image is drawn whole";
+    EXPECT_TRUE(Near(PixelAt(f.g, 150, 50), IColor(255, 0, 200, 0)));
+    f.g.Resize(300, 100, 2.f, false);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{300, 100}, {600, 200}}));
+    EXPECT_EQ(f.g.GetSurface() == made.back(), c.used);
+    ASSERT_TRUE(f.g.DrawFrame());
+    EXPECT_TRUE(Near(PixelAt(f.g, 150, 50), IColor(255, 0, 200, 0)));
+    f.g.SetSurfaceFactory(nullptr);
+    EXPECT_NE(f.g.GetSurface(), made.back());
+    ASSERT_TRUE(f.g.DrawFrame());
+    EXPECT_TRUE(Near(PixelAt(f.g, 150, 50), IColor(255, 0, 200, 0)));
+    for (cairo_surface_t* s : made)
+    {
+      EXPECT_EQ(cairo_surface_get_reference_count(s), 1u) << "the editor let go of every image";
+      cairo_surface_destroy(s);
+    }
+  }
+}
+
 } // namespace graphics_test

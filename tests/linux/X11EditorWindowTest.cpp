@@ -272,6 +272,91 @@ TEST(EditorWindowCopies, GoThroughSharedMemoryWhereTheServerHasItAndTheSocketOth
   }
 }
 
+// Paints an image in four quarters of four colours (the order turned by shift), opaque.
+void PaintQuarters(cairo_surface_t* image, uint32_t shift)
+{
+  const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+  cairo_t* cr = cairo_create(image);
+  const double colours[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
+  for (int q = 0; q < 4; ++q)
+  {
+    const double* c = colours[(static_cast<uint32_t>(q) + shift) % 4];
+    cairo_set_source_rgb(cr, c[0], c[1], c[2]);
+    cairo_rectangle(cr, q % 2 ? width / 2 : 0, q / 2 ? height / 2 : 0, width - width / 2, height - height / 2);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+}
+
+// An image made in shared memory is what the server reads: drawing into it and presenting shows it,
+// only the part presented changes, another window copies it like any image, and it may outlive its
+// window. Without MIT-SHM there is none to make, and a plain image does.
+TEST(EditorWindowSharedImages, AreShownFromTheSegmentItselfAndMayOutliveTheirWindow)
+{
+  if (!std::getenv("DISPLAY"))
+    GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+  ServerWithoutSharedMemory plain;
+  ASSERT_TRUE(plain.Display()) << "could not start Xvfb";
+  struct Case
+  {
+    std::string display;
+    bool sharedMemory;
+  };
+  for (const Case& c : {Case{std::getenv("DISPLAY"), true}, Case{*plain.Display(), false}})
+  {
+    SCOPED_TRACE(c.display);
+    ScopedEnv env("DISPLAY", c.display);
+    skelvane_test::XServer x;
+    ASSERT_TRUE(x.display());
+    const Window parent = x.MakeTopLevel(0, 0, 400, 300);
+    Recorder events;
+    std::string error;
+    auto window = iplug::X11EditorWindow::Create(parent, 300, 200, events, error);
+    ASSERT_TRUE(window) << error;
+    cairo_surface_t* image = window->CreateSharedImage(300, 200);
+    if (!c.sharedMemory)
+    {
+      EXPECT_EQ(image, nullptr);
+      window.reset();
+      XDestroyWindow(x.display(), parent);
+      continue;
+    }
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_format(image), CAIRO_FORMAT_ARGB32);
+    EXPECT_EQ(cairo_image_surface_get_width(image), 300);
+    EXPECT_EQ(cairo_image_surface_get_height(image), 200);
+    PaintQuarters(image, 0);
+    window->SetImage(image);
+    window->PresentAll();
+    XSync(window->GetDisplay(), False);
+    EXPECT_TRUE(window->UsesSharedMemory());
+    EXPECT_EQ(x.Pixel(window->WindowId(), 10, 10), 0xFF0000u);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 299, 199), 0xFFFF00u);
+
+    PaintQuarters(image, 1);
+    window->QueueCopy(140, 90, 20, 20);
+    window->Flush();
+    XSync(window->GetDisplay(), False);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 145, 95), 0x00FF00u);
+    EXPECT_EQ(x.Pixel(window->WindowId(), 139, 95), 0xFF0000u) << "beside the rectangle";
+
+    auto other = iplug::X11EditorWindow::Create(parent, 300, 200, events, error);
+    ASSERT_TRUE(other) << error;
+    other->SetImage(image);
+    other->PresentAll();
+    XSync(other->GetDisplay(), False);
+    EXPECT_EQ(x.Pixel(other->WindowId(), 10, 10), 0x00FF00u);
+    other.reset();
+
+    window.reset(); // the image's segment outlives its window
+    PaintQuarters(image, 2);
+    cairo_surface_destroy(image);
+    XDestroyWindow(x.display(), parent);
+    XSync(x.display(), False);
+    EXPECT_EQ(skelvane_test::XErrorCount(), 0);
+  }
+}
+
 TEST_F(EditorWindow, ExposedPartsAreRepaintedFromTheImage)
 {
   ShowImage(200, 100, 0.0, 1.0, 0.0);
