@@ -188,7 +188,7 @@ Lanes4 LookupGainReductions(const GainReductionCurve& curve, Lanes4 levelDb)
 {
   const Lanes4 x = Max(levelDb - kCurveLowDb, Lanes4{});
   const Lanes4 within = Select<Lanes4>(x < kCurvePoints - 2., x, Splat<Lanes4>(kCurvePoints - 2.));
-  Lanes4 segment, low, high;
+  Lanes4 segment{}, low{}, high{};
   for (int l = 0; l < 4; ++l)
   {
     const int i = static_cast<int>(within[l]);
