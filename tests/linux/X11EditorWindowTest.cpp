@@ -199,13 +199,12 @@ private:
   std::optional<std::string> mDisplay;
 };
 
-// Copies go through shared memory where the server offers MIT-SHM and through the socket where it does
-// not; either way the window shows the image's pixels, only those presented, and an image of another
-// size as well.
-TEST(EditorWindowCopies, GoThroughSharedMemoryWhereTheServerHasItAndTheSocketOtherwise)
+// Runs body on the test's own server (which has MIT-SHM) and on a private one without it, each time with
+// a new 300 x 200 editor window in a 400 x 300 parent; afterwards the window and its parent are gone and
+// no X error was reported.
+using WindowPtr = std::unique_ptr<iplug::X11EditorWindow>;
+template <class Body> void OnServersWithAndWithoutSharedMemory(Body&& body)
 {
-  if (!std::getenv("DISPLAY"))
-    GTEST_SKIP() << "no X display (the test command starts Xvfb)";
   ServerWithoutSharedMemory plain;
   ASSERT_TRUE(plain.Display()) << "could not start Xvfb";
   struct Case
@@ -222,8 +221,25 @@ TEST(EditorWindowCopies, GoThroughSharedMemoryWhereTheServerHasItAndTheSocketOth
     const Window parent = x.MakeTopLevel(0, 0, 400, 300);
     Recorder events;
     std::string error;
-    auto window = iplug::X11EditorWindow::Create(parent, 300, 200, events, error);
+    WindowPtr window = iplug::X11EditorWindow::Create(parent, 300, 200, events, error);
     ASSERT_TRUE(window) << error;
+    body(c.sharedMemory, x, parent, events, window);
+    window.reset();
+    XDestroyWindow(x.display(), parent);
+    XSync(x.display(), False);
+    EXPECT_EQ(skelvane_test::XErrorCount(), 0);
+  }
+}
+
+// Copies go through shared memory where the server offers MIT-SHM and through the socket where it does
+// not; either way the window shows the image's pixels, only those presented, and an image of another
+// size as well.
+TEST(EditorWindowCopies, GoThroughSharedMemoryWhereTheServerHasItAndTheSocketOtherwise)
+{
+  if (!std::getenv("DISPLAY"))
+    GTEST_SKIP() << "no X display (the test command starts Xvfb)";
+  OnServersWithAndWithoutSharedMemory([](bool sharedMemory, skelvane_test::XServer& x, Window, Recorder&,
+                                          WindowPtr& window) {
     // Quarters in four colours, so that a copy in the wrong place or of the wrong rows shows.
     auto show = [&window](int width, int height, uint32_t shift) {
       cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -243,7 +259,7 @@ TEST(EditorWindowCopies, GoThroughSharedMemoryWhereTheServerHasItAndTheSocketOth
     show(300, 200, 0);
     window->PresentAll();
     XSync(window->GetDisplay(), False);
-    EXPECT_EQ(window->UsesSharedMemory(), c.sharedMemory);
+    EXPECT_EQ(window->UsesSharedMemory(), sharedMemory);
     EXPECT_EQ(x.Pixel(window->WindowId(), 10, 10), 0xFF0000u);
     EXPECT_EQ(x.Pixel(window->WindowId(), 290, 10), 0x00FF00u);
     EXPECT_EQ(x.Pixel(window->WindowId(), 10, 190), 0x0000FFu);
@@ -262,14 +278,10 @@ TEST(EditorWindowCopies, GoThroughSharedMemoryWhereTheServerHasItAndTheSocketOth
     show(340, 220, 2); // a larger image: another segment
     window->PresentAll();
     XSync(window->GetDisplay(), False);
-    EXPECT_EQ(window->UsesSharedMemory(), c.sharedMemory);
+    EXPECT_EQ(window->UsesSharedMemory(), sharedMemory);
     EXPECT_EQ(x.Pixel(window->WindowId(), 10, 10), 0x0000FFu);
     EXPECT_EQ(x.Pixel(window->WindowId(), 339, 219), 0x00FF00u);
-    window.reset();
-    XDestroyWindow(x.display(), parent);
-    XSync(x.display(), False);
-    EXPECT_EQ(skelvane_test::XErrorCount(), 0);
-  }
+  });
 }
 
 // Paints an image in four quarters of four colours (the order turned by shift), opaque.
@@ -295,31 +307,13 @@ TEST(EditorWindowSharedImages, AreShownFromTheSegmentItselfAndMayOutliveTheirWin
 {
   if (!std::getenv("DISPLAY"))
     GTEST_SKIP() << "no X display (the test command starts Xvfb)";
-  ServerWithoutSharedMemory plain;
-  ASSERT_TRUE(plain.Display()) << "could not start Xvfb";
-  struct Case
-  {
-    std::string display;
-    bool sharedMemory;
-  };
-  for (const Case& c : {Case{std::getenv("DISPLAY"), true}, Case{*plain.Display(), false}})
-  {
-    SCOPED_TRACE(c.display);
-    ScopedEnv env("DISPLAY", c.display);
-    skelvane_test::XServer x;
-    ASSERT_TRUE(x.display());
-    const Window parent = x.MakeTopLevel(0, 0, 400, 300);
-    Recorder events;
-    std::string error;
-    auto window = iplug::X11EditorWindow::Create(parent, 300, 200, events, error);
-    ASSERT_TRUE(window) << error;
+  OnServersWithAndWithoutSharedMemory([](bool sharedMemory, skelvane_test::XServer& x, Window parent,
+                                          Recorder& events, WindowPtr& window) {
     cairo_surface_t* image = window->CreateSharedImage(300, 200);
-    if (!c.sharedMemory)
+    if (!sharedMemory)
     {
       EXPECT_EQ(image, nullptr);
-      window.reset();
-      XDestroyWindow(x.display(), parent);
-      continue;
+      return;
     }
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(cairo_image_surface_get_format(image), CAIRO_FORMAT_ARGB32);
@@ -340,6 +334,7 @@ TEST(EditorWindowSharedImages, AreShownFromTheSegmentItselfAndMayOutliveTheirWin
     EXPECT_EQ(x.Pixel(window->WindowId(), 145, 95), 0x00FF00u);
     EXPECT_EQ(x.Pixel(window->WindowId(), 139, 95), 0xFF0000u) << "beside the rectangle";
 
+    std::string error;
     auto other = iplug::X11EditorWindow::Create(parent, 300, 200, events, error);
     ASSERT_TRUE(other) << error;
     other->SetImage(image);
@@ -351,10 +346,7 @@ TEST(EditorWindowSharedImages, AreShownFromTheSegmentItselfAndMayOutliveTheirWin
     window.reset(); // the image's segment outlives its window
     PaintQuarters(image, 2);
     cairo_surface_destroy(image);
-    XDestroyWindow(x.display(), parent);
-    XSync(x.display(), False);
-    EXPECT_EQ(skelvane_test::XErrorCount(), 0);
-  }
+  });
 }
 
 TEST_F(EditorWindow, ExposedPartsAreRepaintedFromTheImage)
