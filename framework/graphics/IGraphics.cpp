@@ -14,6 +14,7 @@
 #include "detail/BoxFill.h"
 #include "detail/FontCache.h"
 #include "detail/Overlays.h"
+#include "detail/TextMasks.h"
 
 namespace iplug
 {

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@ namespace igraphics
 {
 class FontCache;
 class BoxFill;
+class TextMasks;
 class IPanelControl;
 class PopupMenuOverlay;
 class TextEntryOverlay;
@@ -141,6 +143,9 @@ public:
   // Frames fill boxes of whole pixels without Cairo (the same pixels, in a fraction of the time); off,
   // every fill goes through Cairo, to compare the two.
   void SetDirectFills(bool enable) { mDirectFillsEnabled = enable; }
+  // Frames draw short texts they drew before from kept masks (the same pixels); off, every text goes
+  // through Cairo's text path, to compare the two.
+  void SetDirectText(bool enable) { mDirectTextEnabled = enable; }
   // Writes the backing image as a PNG (after DrawFrame or Draw). False on failure.
   bool WritePNG(const char* path) const;
   // Pixel (A, R, G, B, not premultiplied) of the backing image at physical pixel (px, py).
@@ -324,6 +329,8 @@ private:
   // A fill of whole pixels inside a clip of whole pixels, made without Cairo (the same pixels); false
   // when Cairo has to make it.
   bool FillBoxDirectly(const IColor& color, const IRECT& bounds, const IBlend* blend);
+  // Draws the text from its kept mask when the frame's clip is a known box; false otherwise.
+  bool DrawTextDirectly(const IText& text, std::string_view str, float x, float y, const IBlend* blend);
   // The clip as far as direct fills need it, after the current clip is cut to r (design units).
   void NarrowKnownClip(const IRECT& r);
 
@@ -367,6 +374,8 @@ private:
   bool mDirectFills = false;
   bool mDirectFillsEnabled = true;
   std::unique_ptr<BoxFill> mBoxFill;
+  bool mDirectTextEnabled = true;
+  std::unique_ptr<TextMasks> mTextMasks; // made at the first text drawn directly
   int mControlsDrawn = 0;
   std::vector<IRECT> mDirtyRects; // of the last IsDirty
   std::vector<IRECT> mScratchRects, mScratchParts; // IsDirty's, kept between frames

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "IGraphicsResources.h"
 #include "detail/BoxFill.h"
 #include "detail/FontCache.h"
+#include "detail/TextMasks.h"
 #include "Utf8.h"
 
 namespace iplug
@@ -81,9 +83,10 @@ std::optional<int> WholePixel(double device)
   if (!(std::fabs(device) < 1 << 22))
     return std::nullopt;
   const double fixed = std::nearbyint(device * 256.);
-  if (std::fabs(device * 256. - fixed) > 0.25 || std::fmod(fixed, 256.) != 0.)
+  const auto whole = static_cast<int64_t>(fixed); // |fixed| < 2^30
+  if (std::fabs(device * 256. - fixed) > 0.25 || whole % 256 != 0)
     return std::nullopt;
-  return static_cast<int>(fixed / 256.);
+  return static_cast<int>(whole / 256);
 }
 
 // What Cairo's rectangle (x, y, width, height) at the scale covers, as a box of whole pixels (L, T,
@@ -298,9 +301,19 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
 {
   if (!mCtx || !str || !*str)
     return;
-  const std::string s = utf8::Sanitize(str);
+  std::string sanitized;
+  std::string_view s = str;
+  if (!utf8::IsValid(s))
+  {
+    sanitized = utf8::Sanitize(s);
+    s = sanitized;
+  }
   const FontCache::Extents e = mFonts->Measure(text, s);
   const IRECT box = PlaceText(text, e, bounds);
+  if (DrawTextDirectly(text, s, box.L, box.T + e.ascent, blend))
+    return;
+  if (sanitized.empty())
+    sanitized = s;
   cairo_save(mCtx);
   if (text.mAngle != 0.f)
   {
@@ -311,8 +324,27 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
   mFonts->Select(mCtx, text);
   SetSource(mCtx, text.mFGColor, blend);
   cairo_move_to(mCtx, box.L, box.T + e.ascent);
-  cairo_show_text(mCtx, s.c_str());
+  cairo_show_text(mCtx, sanitized.c_str());
   cairo_restore(mCtx);
+}
+
+bool IGraphics::DrawTextDirectly(const IText& text, std::string_view str, float x, float y, const IBlend* blend)
+{
+  if (!mDirectFills || !mDirectTextEnabled || !mClip.box || text.mAngle != 0.f ||
+      (blend && blend->mMethod != EBlend::Default))
+    return false;
+  const double s = GetTotalScale();
+  cairo_matrix_t m;
+  cairo_get_matrix(mCtx, &m);
+  if (m.xx != s || m.yy != s || m.xy != 0. || m.yx != 0. || m.x0 != 0. || m.y0 != 0.)
+    return false; // a control moved or turned its user space
+  if (!mTextMasks)
+    mTextMasks = std::make_unique<TextMasks>(*mFonts);
+  const IColor& c = text.mFGColor;
+  const double color[4] = {c.R / 255., c.G / 255., c.B / 255., c.A / 255. * Weight(blend)};
+  const int clip[4] = {static_cast<int>(mClip.px.L), static_cast<int>(mClip.px.T), static_cast<int>(mClip.px.R),
+                       static_cast<int>(mClip.px.B)};
+  return mTextMasks->Draw(mCtx, text, str, x, y, GetTotalScale(), clip, *mBoxFill, color);
 }
 
 bool IGraphics::LoadFont(const char* fontID, const char* resourceName)

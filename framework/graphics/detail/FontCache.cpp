@@ -147,18 +147,19 @@ FontCache::SizedFont& FontCache::Sized(const IText& text) const
   return it->second;
 }
 
-FontCache::Extents FontCache::Measure(const IText& text, const std::string& str) const
+FontCache::Extents FontCache::Measure(const IText& text, std::string_view str) const
 {
   SizedFont& sized = Sized(text);
-  auto width = sized.widths.find(std::string_view(str));
+  auto width = sized.widths.find(str);
   if (width == sized.widths.end())
   {
+    std::string kept(str); // Cairo wants it terminated
     Select(mMeasureCtx, text);
     cairo_text_extents_t te;
-    cairo_text_extents(mMeasureCtx, str.c_str(), &te);
+    cairo_text_extents(mMeasureCtx, kept.c_str(), &te);
     if (sized.widths.size() >= kMaxKeptWidths)
       sized.widths.clear();
-    width = sized.widths.emplace(str, static_cast<float>(te.x_advance)).first;
+    width = sized.widths.emplace(std::move(kept), static_cast<float>(te.x_advance)).first;
   }
   return Extents{width->second, sized.ascent, sized.descent};
 }

@@ -43,7 +43,7 @@ public:
   };
   // Text must be valid UTF-8. Widths are kept per face, size and text (readouts repeat), up to
   // kMaxKeptWidths per face and size.
-  Extents Measure(const IText& text, const std::string& str) const;
+  Extents Measure(const IText& text, std::string_view str) const;
   static constexpr std::size_t kMaxKeptWidths = 4096;
   // Selects the style's face, size and the unhinted options on a context.
   void Select(cairo_t* cr, const IText& text) const;
