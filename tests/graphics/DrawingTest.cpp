@@ -318,10 +318,11 @@ TEST(Drawing, FramesDrawTheSamePixelsAsCairoAtEveryScale)
   }
 }
 
-// Texts that a frame draws from kept masks are Cairo's own pixels: readout-like texts of both fonts
-// and many sizes, on any sub-pixel position, in any alignment and colour, whole or cut by the clip,
-// drawn cold and again warm, and more of them than the masks kept.
-TEST(Text, FramesDrawTheSameTextAsCairoAtEveryScale)
+// Texts that a frame draws from kept masks, and lines along an axis that it fills as boxes, are
+// Cairo's own pixels: readout-like texts of both fonts and many sizes, on any sub-pixel position, in
+// any alignment and colour, whole or cut by the clip, drawn cold and again warm, and more of them than
+// the masks kept; lines of several widths.
+TEST(Text, FramesDrawTheSameTextAndLinesAsCairoAtEveryScale)
 {
   std::mt19937 random(5);
   auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -358,6 +359,20 @@ TEST(Text, FramesDrawTheSameTextAsCairoAtEveryScale)
     const IRECT box(l, t, l + coord(60.f), t + 4.f + coord(20.f));
     items.push_back({style, str, box, pick(8) == 0 ? IBlend(EBlend::Default, 0.5f) : IBlend()});
   }
+  struct Line
+  {
+    IColor color;
+    float x1, y1, x2, y2, thickness;
+  };
+  std::vector<Line> lines;
+  const float widths[] = {1.f, 0.5f, 2.f, 1.5f, 1.f / 0.75f};
+  for (int i = 0; i < 120; ++i)
+  {
+    const float x = coord(200.f), y = coord(100.f), length = coord(40.f);
+    const bool across = pick(2) == 0;
+    lines.push_back({IColor(pick(3) ? 255 : pick(256), pick(256), pick(256), pick(256)), x, y,
+                     across ? x + length : x, across ? y : y + length, widths[pick(5)]});
+  }
   for (float scale : {0.75f, 1.f, 1.25f, 1.5f, 2.f})
   {
     SCOPED_TRACE(scale);
@@ -371,6 +386,8 @@ TEST(Text, FramesDrawTheSameTextAsCairoAtEveryScale)
       g->AttachControl(new DrawFn(IRECT(0, 0, 200, 100), [&](IGraphics& g, const IRECT&) {
         for (size_t i = 0; i < 300; ++i)
           g.DrawText(items[i].style, items[i].str.c_str(), items[i].box, &items[i].blend);
+        for (const Line& l : lines)
+          g.DrawLine(l.color, l.x1, l.y1, l.x2, l.y2, nullptr, l.thickness);
       }));
       g->AttachControl(new DrawFn(IRECT(0, 0, 200, 100), [&](IGraphics& g, const IRECT&) {
         g.ClipToRect(IRECT(20, 10, 150, 80)); // whole pixels at every scale but 0.75 and 1.25

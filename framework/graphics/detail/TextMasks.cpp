@@ -30,7 +30,12 @@ uint64_t Mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001B3ull + (h >>
 constexpr int kMaskMargin = 2; // pixels around the glyphs' ink
 } // namespace
 
-TextMasks::~TextMasks() { Clear(); }
+TextMasks::~TextMasks()
+{
+  Clear();
+  if (mPen)
+    cairo_destroy(mPen);
+}
 
 void TextMasks::Clear()
 {
@@ -206,16 +211,29 @@ bool TextMasks::Render(Entry& e, const IText& text, int& maskX, int& maskY)
   return !e.cairoOnly;
 }
 
-bool TextMasks::Draw(cairo_t* cr, const IText& text, std::string_view str, double x, double y, float scale,
-                     const int (&clip)[4], BoxFill& fill, const double (&color)[4])
+bool TextMasks::Draw(const IText& text, std::string_view str, double x, double y, float scale,
+                     const int (&clip)[4], BoxFill& fill, const double (&color)[4], double (&end)[2])
 {
   if (str.empty() || str.size() > kMaxBytes || !(text.mSize * scale <= kMaxPixelSize) || !(scale > 0.f))
     return false;
+  if (!mPen)
+  {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    mPen = cairo_create(s);
+    cairo_surface_destroy(s);
+  }
+  if (mPenScale != scale)
+  {
+    cairo_identity_matrix(mPen);
+    cairo_scale(mPen, scale, scale);
+    mPenScale = scale;
+  }
   // The pen as cairo_show_text moves it: from the current point (which Cairo keeps in fixed point), by
   // each glyph's advance in user space; device positions as Cairo transforms them.
-  cairo_move_to(cr, x, y);
+  cairo_move_to(mPen, x, y);
   double penX = 0., penY = 0.;
-  cairo_get_current_point(cr, &penX, &penY);
+  cairo_get_current_point(mPen, &penX, &penY);
+  cairo_new_path(mPen);
   const double s = scale;
   Entry& e = Find(text, str, scale, penX * s - RoundToPixel(penX * s), penY * s - RoundToPixel(penY * s));
   if (e.glyphs.empty() && !MakeGlyphs(e, text))
@@ -245,7 +263,8 @@ bool TextMasks::Draw(cairo_t* cr, const IText& text, std::string_view str, doubl
     if (!Render(e, text, maskX, maskY))
       return false;
   }
-  cairo_move_to(cr, penX, penY);
+  end[0] = penX;
+  end[1] = penY;
   const int maskW = pixman_image_get_width(e.mask), maskH = pixman_image_get_height(e.mask);
   const int l = std::max(clip[0], maskX), t = std::max(clip[1], maskY);
   const int r = std::min(clip[2], maskX + maskW), b = std::min(clip[3], maskY + maskH);

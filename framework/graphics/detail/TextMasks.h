@@ -34,12 +34,12 @@ public:
   TextMasks(const TextMasks&) = delete;
   TextMasks& operator=(const TextMasks&) = delete;
 
-  // Draws str (valid UTF-8) with its baseline starting at (x, y) in the user space of cr, whose
-  // transform is a scale by `scale` alone, into fill's target, clipped to the pixel box (l, t, r, b);
-  // color components as to cairo_set_source_rgba. Leaves cr's current point where cairo_show_text
-  // would. False, with nothing drawn, when the text cannot be drawn this way.
-  bool Draw(cairo_t* cr, const IText& text, std::string_view str, double x, double y, float scale,
-            const int (&clip)[4], BoxFill& fill, const double (&color)[4]);
+  // Draws str (valid UTF-8) with its baseline starting at (x, y) in a user space that is the target's
+  // pixels scaled by `scale` alone, into fill's target, clipped to the pixel box (l, t, r, b); color
+  // components as to cairo_set_source_rgba. end is where cairo_show_text would leave the current
+  // point. False, with nothing drawn, when the text cannot be drawn this way.
+  bool Draw(const IText& text, std::string_view str, double x, double y, float scale, const int (&clip)[4],
+            BoxFill& fill, const double (&color)[4], double (&end)[2]);
   // Empties the table (the fonts went, or a test compares).
   void Clear();
 
@@ -83,6 +83,8 @@ private:
   bool Render(Entry& e, const IText& text, int& maskX, int& maskY);
 
   const FontCache& mFonts;
+  cairo_t* mPen = nullptr; // where Cairo turns a point into its current point, at mPenScale
+  float mPenScale = 0.f;
   std::vector<Set> mSets = std::vector<Set>(kSets);
   std::vector<double> mUser, mDevice; // scratch: this draw's glyph positions (x, y pairs)
   uint64_t mClock = 0;
