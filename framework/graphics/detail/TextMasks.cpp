@@ -132,34 +132,83 @@ bool TextMasks::Fits(const Entry& e, int& maskX, int& maskY) const
   maskX = RoundToPixel(mDevice[0]) - e.originX;
   maskY = RoundToPixel(mDevice[1]) - e.originY;
   for (std::size_t i = 0; i < mDevice.size(); i += 2)
-    if (mDevice[i] - maskX != e.places[i] || mDevice[i + 1] - maskY != e.places[i + 1])
-      return false;
+    if (mDevice[i] - maskX != e.places[i] || mDevice[i + 1] - maskY != e.places[i + 1] ||
+        e.places[i] + maskX != mDevice[i] || e.places[i + 1] + maskY != mDevice[i + 1])
+      return false; // elsewhere in the mask, or not shifted by whole pixels exactly
   return true;
 }
+
+namespace
+{
+// The pixel box (x, y, w, h) that the glyphs' ink covers on the target, with a margin.
+bool InkBox(const FontCache& fonts, const IText& text, float scale, const std::vector<cairo_glyph_t>& glyphs,
+            int (&box)[4])
+{
+  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+  cairo_t* cr = cairo_create(probe);
+  cairo_scale(cr, scale, scale);
+  fonts.Select(cr, text);
+  cairo_text_extents_t ink;
+  cairo_glyph_extents(cr, glyphs.data(), static_cast<int>(glyphs.size()), &ink);
+  cairo_destroy(cr);
+  cairo_surface_destroy(probe);
+  const double s = scale, x0 = glyphs[0].x + ink.x_bearing, y0 = glyphs[0].y + ink.y_bearing; // from glyph 0
+  box[0] = static_cast<int>(std::floor(x0 * s)) - kMaskMargin;
+  box[1] = static_cast<int>(std::floor(y0 * s)) - kMaskMargin;
+  box[2] = static_cast<int>(std::ceil((x0 + ink.width) * s)) + kMaskMargin - box[0];
+  box[3] = static_cast<int>(std::ceil((y0 + ink.height) * s)) + kMaskMargin - box[1];
+  return box[2] > 0 && box[3] > 0 && box[2] < 4096 && box[3] < 4096;
+}
+
+// Cairo draws each glyph on its own into an a8 image of the box (its device space the target's pixels,
+// shifted), and bits gathers them; false when two glyphs share a pixel or Cairo fails.
+bool PaintGlyphs(const FontCache& fonts, const IText& text, float scale, const std::vector<cairo_glyph_t>& glyphs,
+                 const int (&box)[4], std::vector<uint8_t>& bits, int& stride)
+{
+  stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, box[2]);
+  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(box[3]);
+  bits.assign(bytes, 0);
+  std::vector<uint8_t> one(bytes);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(one.data(), CAIRO_FORMAT_A8, box[2], box[3], stride);
+  cairo_surface_set_device_offset(surface, -box[0], -box[1]);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  fonts.Select(cr, text);
+  cairo_set_source_rgba(cr, 0., 0., 0., 1.);
+  bool shared = false;
+  for (std::size_t i = 0; i < glyphs.size() && !shared; ++i)
+  {
+    cairo_surface_flush(surface);
+    std::fill(one.begin(), one.end(), uint8_t{0});
+    cairo_surface_mark_dirty(surface);
+    cairo_show_glyphs(cr, &glyphs[i], 1);
+    cairo_surface_flush(surface);
+    for (std::size_t k = 0; k < bytes; ++k)
+      if (one[k])
+      {
+        shared = shared || bits[k] != 0;
+        bits[k] = one[k];
+      }
+  }
+  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && !shared;
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+  return ok;
+}
+} // namespace
 
 // Cairo draws the glyphs at this draw's positions into a coverage mask of their own, shifted by whole
 // pixels (an exact shift, else nothing is kept).
 bool TextMasks::Render(Entry& e, const IText& text, int& maskX, int& maskY)
 {
-  const std::size_t n = e.glyphs.size();
-  std::vector<cairo_glyph_t> glyphs(n);
-  for (std::size_t i = 0; i < n; ++i)
+  std::vector<cairo_glyph_t> glyphs(e.glyphs.size());
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
     glyphs[i] = {e.glyphs[i].index, mUser[2 * i], mUser[2 * i + 1]};
-  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  cairo_t* cr = cairo_create(probe);
-  cairo_scale(cr, e.scale, e.scale);
-  mFonts.Select(cr, text);
-  cairo_text_extents_t ink;
-  cairo_glyph_extents(cr, glyphs.data(), static_cast<int>(n), &ink);
-  cairo_destroy(cr);
-  cairo_surface_destroy(probe);
-  const double s = e.scale, x0 = mUser[0] + ink.x_bearing, y0 = mUser[1] + ink.y_bearing; // from the first glyph
-  const int l = static_cast<int>(std::floor(x0 * s)) - kMaskMargin;
-  const int t = static_cast<int>(std::floor(y0 * s)) - kMaskMargin;
-  const int w = static_cast<int>(std::ceil((x0 + ink.width) * s)) + kMaskMargin - l;
-  const int h = static_cast<int>(std::ceil((y0 + ink.height) * s)) + kMaskMargin - t;
-  if (!(w > 0 && h > 0 && w < 4096 && h < 4096))
+  int box[4];
+  if (!InkBox(mFonts, text, e.scale, glyphs, box))
     return false;
+  const int l = box[0], t = box[1];
   e.places.resize(mDevice.size());
   for (std::size_t i = 0; i < mDevice.size(); i += 2)
   {
@@ -174,39 +223,10 @@ bool TextMasks::Render(Entry& e, const IText& text, int& maskX, int& maskY)
   e.cairoOnly = true; // until the mask is made
   maskX = l;
   maskY = t;
-  // Each glyph on its own, so that glyphs sharing a pixel are noticed.
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, w);
-  const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(h);
-  e.bits.assign(bytes, 0);
-  std::vector<uint8_t> one(bytes);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(one.data(), CAIRO_FORMAT_A8, w, h, stride);
-  cairo_surface_set_device_offset(surface, -l, -t); // device = the target's pixels, shifted
-  cr = cairo_create(surface);
-  cairo_scale(cr, s, s);
-  mFonts.Select(cr, text);
-  cairo_set_source_rgba(cr, 0., 0., 0., 1.);
-  bool shared = false;
-  for (std::size_t i = 0; i < n && !shared; ++i)
-  {
-    cairo_surface_flush(surface);
-    std::fill(one.begin(), one.end(), uint8_t{0});
-    cairo_surface_mark_dirty(surface);
-    cairo_show_glyphs(cr, &glyphs[i], 1);
-    cairo_surface_flush(surface);
-    for (std::size_t k = 0; k < bytes; ++k)
-      if (one[k])
-      {
-        shared = shared || e.bits[k] != 0;
-        e.bits[k] = one[k];
-      }
-  }
-  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS && !shared;
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  cairo_surface_destroy(surface);
-  if (!ok)
+  int stride = 0;
+  if (!PaintGlyphs(mFonts, text, e.scale, glyphs, box, e.bits, stride))
     return false;
-  e.mask = pixman_image_create_bits(PIXMAN_a8, w, h, reinterpret_cast<uint32_t*>(e.bits.data()), stride);
+  e.mask = pixman_image_create_bits(PIXMAN_a8, box[2], box[3], reinterpret_cast<uint32_t*>(e.bits.data()), stride);
   e.cairoOnly = e.mask == nullptr;
   return !e.cairoOnly;
 }

@@ -40,9 +40,6 @@ public:
   // point. False, with nothing drawn, when the text cannot be drawn this way.
   bool Draw(const IText& text, std::string_view str, double x, double y, float scale, const int (&clip)[4],
             BoxFill& fill, const double (&color)[4], double (&end)[2]);
-  // Empties the table (the fonts went, or a test compares).
-  void Clear();
-
   static constexpr std::size_t kSets = 256, kWays = 4;
   static constexpr std::size_t kMaxBytes = 64; // longer texts go through Cairo
   static constexpr float kMaxPixelSize = 64.f; // font size in pixels; larger ones too
@@ -74,6 +71,7 @@ private:
     std::array<Entry, kWays> entries;
   };
 
+  void Clear(); // releases every mask
   // The entry of the text drawn from this sub-pixel position of its first glyph.
   Entry& Find(const IText& text, std::string_view str, float scale, double fractionX, double fractionY);
   bool MakeGlyphs(Entry& e, const IText& text);
