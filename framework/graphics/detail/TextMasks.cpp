@@ -96,14 +96,12 @@ TextMasks::Entry& TextMasks::Find(const IText& text, std::string_view str, float
   return e;
 }
 
-// The glyphs of the text in the scaled font that Cairo draws it with, and each one's advance.
+// The glyphs of the text in the scaled font that Cairo draws it with (the pen's, at the entry's scale),
+// and each one's advance and ink.
 bool TextMasks::MakeGlyphs(Entry& e, const IText& text)
 {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  cairo_t* cr = cairo_create(s);
-  cairo_scale(cr, e.scale, e.scale);
-  mFonts.Select(cr, text);
-  cairo_scaled_font_t* font = cairo_get_scaled_font(cr);
+  mFonts.Select(mPen, text);
+  cairo_scaled_font_t* font = cairo_get_scaled_font(mPen);
   cairo_glyph_t* glyphs = nullptr;
   int n = 0;
   bool ok = cairo_scaled_font_text_to_glyphs(font, 0., 0., e.text.data(), static_cast<int>(e.text.size()), &glyphs,
@@ -114,15 +112,41 @@ bool TextMasks::MakeGlyphs(Entry& e, const IText& text)
     cairo_glyph_t one{glyphs[i].index, 0., 0.};
     cairo_text_extents_t te;
     cairo_scaled_font_glyph_extents(font, &one, 1, &te); // one glyph at 0: its advance exactly
-    e.glyphs.push_back(Glyph{glyphs[i].index, te.x_advance, te.y_advance});
+    e.glyphs.push_back(Glyph{glyphs[i].index, te.x_advance, te.y_advance,
+                             {te.x_bearing, te.y_bearing, te.x_bearing + te.width, te.y_bearing + te.height}});
   }
   ok = ok && cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
   cairo_glyph_free(glyphs);
-  cairo_destroy(cr);
-  cairo_surface_destroy(s);
   if (!ok)
     e.glyphs.clear();
   return ok;
+}
+
+bool TextMasks::GlyphsApart(const Entry& e) const
+{
+  const double s = e.scale;
+  auto box = [&](std::size_t i, int (&b)[4]) {
+    const Glyph& g = e.glyphs[i];
+    const int x = RoundToPixel(mDevice[2 * i]), y = RoundToPixel(mDevice[2 * i + 1]);
+    b[0] = x + static_cast<int>(std::floor(g.ink[0] * s)) - 1;
+    b[1] = y + static_cast<int>(std::floor(g.ink[1] * s)) - 1;
+    b[2] = x + static_cast<int>(std::ceil(g.ink[2] * s)) + 1;
+    b[3] = y + static_cast<int>(std::ceil(g.ink[3] * s)) + 1;
+    return g.ink[2] > g.ink[0] && g.ink[3] > g.ink[1]; // a space has no ink
+  };
+  for (std::size_t i = 0; i < e.glyphs.size(); ++i)
+  {
+    int a[4];
+    if (!box(i, a))
+      continue;
+    for (std::size_t j = i + 1; j < e.glyphs.size(); ++j)
+    {
+      int b[4];
+      if (box(j, b) && a[0] < b[2] && b[0] < a[2] && a[1] < b[3] && b[1] < a[3])
+        return false;
+    }
+  }
+  return true;
 }
 
 bool TextMasks::Fits(const Entry& e, int& maskX, int& maskY) const
@@ -140,18 +164,12 @@ bool TextMasks::Fits(const Entry& e, int& maskX, int& maskY) const
 
 namespace
 {
-// The pixel box (x, y, w, h) that the glyphs' ink covers on the target, with a margin.
-bool InkBox(const FontCache& fonts, const IText& text, float scale, const std::vector<cairo_glyph_t>& glyphs,
-            int (&box)[4])
+// The pixel box (x, y, w, h) that the glyphs' ink covers on the target, with a margin; pen is at the
+// scale and has the text's font.
+bool InkBox(cairo_t* pen, float scale, const std::vector<cairo_glyph_t>& glyphs, int (&box)[4])
 {
-  cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-  cairo_t* cr = cairo_create(probe);
-  cairo_scale(cr, scale, scale);
-  fonts.Select(cr, text);
   cairo_text_extents_t ink;
-  cairo_glyph_extents(cr, glyphs.data(), static_cast<int>(glyphs.size()), &ink);
-  cairo_destroy(cr);
-  cairo_surface_destroy(probe);
+  cairo_glyph_extents(pen, glyphs.data(), static_cast<int>(glyphs.size()), &ink);
   const double s = scale, x0 = glyphs[0].x + ink.x_bearing, y0 = glyphs[0].y + ink.y_bearing; // from glyph 0
   box[0] = static_cast<int>(std::floor(x0 * s)) - kMaskMargin;
   box[1] = static_cast<int>(std::floor(y0 * s)) - kMaskMargin;
@@ -160,23 +178,27 @@ bool InkBox(const FontCache& fonts, const IText& text, float scale, const std::v
   return box[2] > 0 && box[3] > 0 && box[2] < 4096 && box[3] < 4096;
 }
 
-// Cairo draws each glyph on its own into an a8 image of the box (its device space the target's pixels,
-// shifted), and bits gathers them; false when two glyphs share a pixel or Cairo fails.
+// Cairo draws the glyphs into bits, an a8 image of the box (its device space the target's pixels,
+// shifted): all at once when they are apart, else each on its own, so that two sharing a pixel are
+// noticed (false then, and when Cairo fails).
 bool PaintGlyphs(const FontCache& fonts, const IText& text, float scale, const std::vector<cairo_glyph_t>& glyphs,
-                 const int (&box)[4], std::vector<uint8_t>& bits, int& stride)
+                 bool apart, const int (&box)[4], std::vector<uint8_t>& bits, int& stride)
 {
   stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, box[2]);
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(box[3]);
   bits.assign(bytes, 0);
-  std::vector<uint8_t> one(bytes);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(one.data(), CAIRO_FORMAT_A8, box[2], box[3], stride);
+  std::vector<uint8_t> one(apart ? 0 : bytes);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(apart ? bits.data() : one.data(), CAIRO_FORMAT_A8,
+                                                                 box[2], box[3], stride);
   cairo_surface_set_device_offset(surface, -box[0], -box[1]);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
   fonts.Select(cr, text);
   cairo_set_source_rgba(cr, 0., 0., 0., 1.);
   bool shared = false;
-  for (std::size_t i = 0; i < glyphs.size() && !shared; ++i)
+  if (apart)
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+  for (std::size_t i = 0; !apart && i < glyphs.size() && !shared; ++i)
   {
     cairo_surface_flush(surface);
     std::fill(one.begin(), one.end(), uint8_t{0});
@@ -206,7 +228,8 @@ bool TextMasks::Render(Entry& e, const IText& text, int& maskX, int& maskY)
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     glyphs[i] = {e.glyphs[i].index, mUser[2 * i], mUser[2 * i + 1]};
   int box[4];
-  if (!InkBox(mFonts, text, e.scale, glyphs, box))
+  mFonts.Select(mPen, text);
+  if (!InkBox(mPen, e.scale, glyphs, box))
     return false;
   const int l = box[0], t = box[1];
   e.places.resize(mDevice.size());
@@ -224,7 +247,7 @@ bool TextMasks::Render(Entry& e, const IText& text, int& maskX, int& maskY)
   maskX = l;
   maskY = t;
   int stride = 0;
-  if (!PaintGlyphs(mFonts, text, e.scale, glyphs, box, e.bits, stride))
+  if (!PaintGlyphs(mFonts, text, e.scale, glyphs, GlyphsApart(e), box, e.bits, stride))
     return false;
   e.mask = pixman_image_create_bits(PIXMAN_a8, box[2], box[3], reinterpret_cast<uint32_t*>(e.bits.data()), stride);
   e.cairoOnly = e.mask == nullptr;

@@ -49,6 +49,7 @@ private:
   {
     unsigned long index = 0;
     double xAdvance = 0., yAdvance = 0.; // user space, as Cairo advances the pen
+    double ink[4] = {};                  // left, top, right, bottom from the glyph's origin, user space
   };
   struct Entry
   {
@@ -79,9 +80,12 @@ private:
   // exactly where the entry was rendered with them.
   bool Fits(const Entry& e, int& maskX, int& maskY) const;
   bool Render(Entry& e, const IText& text, int& maskX, int& maskY);
+  // No two glyphs of this draw can share a pixel (their ink boxes, a pixel wider, are apart).
+  bool GlyphsApart(const Entry& e) const;
 
   const FontCache& mFonts;
-  cairo_t* mPen = nullptr; // where Cairo turns a point into its current point, at mPenScale
+  // Where Cairo turns a point into its current point, at mPenScale; also measures glyphs.
+  cairo_t* mPen = nullptr;
   float mPenScale = 0.f;
   std::vector<Set> mSets = std::vector<Set>(kSets);
   std::vector<double> mUser, mDevice; // scratch: this draw's glyph positions (x, y pairs)
