@@ -118,7 +118,7 @@ bool FontCache::Load(const std::string& id, const void* bytes, size_t size)
 
 cairo_font_face_t* FontCache::Get(const char* id) const
 {
-  auto it = mFaces.find(id ? id : "");
+  auto it = mFaces.find(std::string_view(id ? id : ""));
   if (it != mFaces.end())
     return it->second;
   return mFirst ? mFirst : mFallback;
@@ -134,6 +134,9 @@ void FontCache::Select(cairo_t* cr, const IText& text) const
 FontCache::SizedFont& FontCache::Sized(const IText& text) const
 {
   const auto key = std::make_pair(Get(text.mFont), text.mSize > 0.f ? text.mSize : 1.f);
+  for (const auto& [recent, sized] : mRecentSized)
+    if (sized && recent == key)
+      return *sized;
   auto it = mSized.find(key);
   if (it == mSized.end())
   {
@@ -144,6 +147,8 @@ FontCache::SizedFont& FontCache::Sized(const IText& text) const
     it->second.ascent = static_cast<float>(fe.ascent);
     it->second.descent = static_cast<float>(fe.descent);
   }
+  mRecentSized[mNextRecent] = {key, &it->second};
+  mNextRecent = (mNextRecent + 1) % mRecentSized.size();
   return it->second;
 }
 

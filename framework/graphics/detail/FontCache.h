@@ -1,6 +1,7 @@
 #pragma once
 // The editor's fonts: TrueType faces loaded from memory through FreeType, registered by name, used
 // through cairo-ft with hinting off so that text widths scale linearly with the draw scale.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -63,7 +64,10 @@ private:
 
   std::shared_ptr<FtLibrary> mLibrary;
   mutable std::map<std::pair<cairo_font_face_t*, float>, SizedFont> mSized;
-  std::map<std::string, cairo_font_face_t*> mFaces;
+  // The few face and size pairs a frame measures, found without the map (its nodes stay put).
+  mutable std::array<std::pair<std::pair<cairo_font_face_t*, float>, SizedFont*>, 4> mRecentSized{};
+  mutable std::size_t mNextRecent = 0;
+  std::map<std::string, cairo_font_face_t*, std::less<>> mFaces;
   cairo_font_face_t* mFirst = nullptr;
   cairo_font_face_t* mFallback = nullptr;
   cairo_font_options_t* mOptions = nullptr;
