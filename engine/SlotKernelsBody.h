@@ -165,7 +165,7 @@ double PeakOf(Lanes2 y, int n)
 
 // Detector levels of a sub-block: PeakToLevelDb of the peaks (the arrays are padded to whole quads).
 // Quads whose peaks all lie below levelFromPeak (where the curves read their flat start) are skipped.
-void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double levelFromPeak)
+[[gnu::noinline]] void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double levelFromPeak)
 {
   for (int t = 0; t < frames; t += 4)
   {
@@ -201,7 +201,7 @@ Lanes4 LookupGainReductions(const GainReductionCurve& curve, Lanes4 levelDb)
 
 // The targets of a sub-block from its detector: the curve at each frame's level plus offsetDb, or its
 // flat start where the peak lies below flatStartPeak (the arrays are padded to whole quads).
-void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak, const FrameArray& levelDb, int frames,
+[[gnu::noinline]] void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak, const FrameArray& levelDb, int frames,
                double offsetDb, double flatStartPeak, FrameArray& target)
 {
   const Lanes4 flatTarget = Splat<Lanes4>(LookupGainReduction(curve, kCurveLowDb));
@@ -216,7 +216,7 @@ void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak, const Fr
 }
 
 // ReductionToGain of every reduction of a sub-block (the arrays are padded to whole quads).
-void GainsOf(const FrameArray& grDb, int frames, FrameArray& gain)
+[[gnu::noinline]] void GainsOf(const FrameArray& grDb, int frames, FrameArray& gain)
 {
   for (int t = 0; t < frames; t += 4)
   {
@@ -253,7 +253,7 @@ bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
 
 // Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
 // both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes.
-void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, const FrameArray& targetB,
+[[gnu::noinline]] void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, const FrameArray& targetB,
                   int frames, FrameArray& grA, FrameArray& grB)
 {
   const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
@@ -543,7 +543,7 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
 // Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout. Dividing
 // multiplies by the gains' reciprocals, one per frame for all channels (the result may differ from the
 // quotient in its last bit).
-void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
+[[gnu::noinline]] void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
 {
   if (std::all_of(g, g + frames, [](double v) { return v == 1.; }))
     return;

@@ -1,13 +1,14 @@
 // One host block met cold: bundles loaded through the project's host library, 32-bit stereo at 48 kHz
-// in 64-frame blocks of the tool's drum signal, with 8 MB written before each block so that every
+// in 64-frame blocks of the tool's drum signal, with some MB written before each block so that every
 // process call finds the plug-in's code and data out of the caches near the core, as a real-time
 // host's audio thread does when it wakes for a block. The bundles take their blocks in turn, so that
 // the machine's changes of pace fall on all of them alike. Only the process call is timed. Prints
 // each bundle's mean and median per block, cold and (a second pass without the writes) warm.
 //
 // Usage: bench_plugin_cold [BUNDLE...] (default: this tree's bundle, then ZamCompX2 where installed).
-// Environment: COLD_BLOCKS (blocks per bundle and pass, default 20000), COLD_SET_<n> ("Title=text;..."
-// settings of the n-th bundle, from 1). The data folder is a temporary one with the update check off.
+// Environment: COLD_BLOCKS (blocks per bundle and pass, default 20000), COLD_EVICT_MB (MB written before
+// each cold block, default 8: beyond the core's own caches; 64 goes beyond the shared one too),
+// COLD_SET_<n> ("Title=text;..." settings of the n-th bundle, from 1). The data folder is a temporary one with the update check off.
 
 #include "Session.h"
 
@@ -36,6 +37,7 @@ constexpr int kBlock = 64;
 class CacheEvictor
 {
 public:
+  explicit CacheEvictor(size_t bytes) : mBytes(bytes) {}
   void Run()
   {
     ++mRound;
@@ -45,7 +47,7 @@ public:
   }
 
 private:
-  std::vector<unsigned char> mBytes = std::vector<unsigned char>(8u << 20);
+  std::vector<unsigned char> mBytes;
   unsigned char mRound = 0;
 };
 
@@ -136,7 +138,8 @@ int main(int argc, char** argv)
     players.back()->session.queueSettings();
   }
   const host::Audio signal = host::GenerateTestSignal(kRate, 4.);
-  CacheEvictor evictor;
+  const char* evictText = std::getenv("COLD_EVICT_MB");
+  CacheEvictor evictor(static_cast<size_t>(evictText ? std::max(1, std::atoi(evictText)) : 8) << 20);
   for (int b = 0; b < 750; ++b) // a second of audio before anything is timed
     for (auto& p : players)
       Block(*p, signal, nullptr);
