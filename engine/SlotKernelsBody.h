@@ -201,8 +201,9 @@ Lanes4 LookupGainReductions(const GainReductionCurve& curve, Lanes4 levelDb)
 
 // The targets of a sub-block from its detector: the curve at each frame's level plus offsetDb, or its
 // flat start where the peak lies below flatStartPeak (the arrays are padded to whole quads).
-[[gnu::noinline]] void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak, const FrameArray& levelDb, int frames,
-               double offsetDb, double flatStartPeak, FrameArray& target)
+[[gnu::noinline]] void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak,
+                                 const FrameArray& levelDb, int frames, double offsetDb, double flatStartPeak,
+                                 FrameArray& target)
 {
   const Lanes4 flatTarget = Splat<Lanes4>(LookupGainReduction(curve, kCurveLowDb));
   for (int t = 0; t < frames; t += 4)
@@ -253,8 +254,8 @@ bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
 
 // Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
 // both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes.
-[[gnu::noinline]] void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, const FrameArray& targetB,
-                  int frames, FrameArray& grA, FrameArray& grB)
+[[gnu::noinline]] void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA,
+                                    const FrameArray& targetB, int frames, FrameArray& grA, FrameArray& grB)
 {
   const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
   const Lanes4 rate{a.mRelease1Rate, a.mRelease2Rate, b.mRelease1Rate, b.mRelease2Rate};
@@ -476,8 +477,10 @@ struct ShaperLanes
   }
 };
 
-// RA-DE after its envelope: gain, harmonic stage and colour stages per frame, channels as lanes.
-void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const LeftFrames& f)
+// RA-DE after its envelope: gain, harmonic stage and (Coloured) colour stages per frame, channels as
+// lanes. Without Coloured the colour switches are off and their fades at 0 for the whole sub-block.
+template <bool Coloured>
+void HmDsStagesLanesFor(HmDsModel& m, double* const* ch, int n, int frames, const LeftFrames& f)
 {
   HmDsHarmonics& h = m.mHarmonics;
   HmDsToggleStages& ts = m.mToggles;
@@ -495,14 +498,11 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   BiquadLanes<Lanes2> outLp = BiquadLanes<Lanes2>::From(h.mOutputLowpass);
   ShaperLanes saturation(ts.mSaturation), distortion(ts.mDistortion);
   BiquadLanes<Lanes2> warmth = BiquadLanes<Lanes2>::From(ts.mWarmth);
-  // With every switch off and every fade at 0 the ramps stand still for the whole sub-block.
-  const bool resting = !ts.mDistortionOn && !ts.mSaturationOn && !ts.mWarmthOn && ts.mDistortionRamp == 0. &&
-                       ts.mSaturationRamp == 0. && ts.mWarmthRamp == 0.;
   bool coloured = false;
   for (int t = 0; t < frames; ++t)
   {
     const double gr = f.grHmDs[t];
-    const bool colour = !resting && ts.AdvanceRamps();
+    const bool colour = Coloured && ts.AdvanceRamps();
     coloured = coloured || colour;
     const Lanes2 compressed = FrameOf(ch, n, t) * f.gainHmDs[t];
     const Lanes2 u = compressed * driveGain;
@@ -540,12 +540,31 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   }
 }
 
-// Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout. Dividing
-// multiplies by the gains' reciprocals, one per frame for all channels (the result may differ from the
-// quotient in its last bit).
+// The coloured stages out of line: a block that hears no colour stage never fetches their code.
+[[gnu::noinline, gnu::flatten]] void HmDsColouredStagesLanes(HmDsModel& m, double* const* ch, int n,
+                                                             int frames, const LeftFrames& f)
+{
+  HmDsStagesLanesFor<true>(m, ch, n, frames, f);
+}
+
+void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const LeftFrames& f)
+{
+  // With every switch off and every fade at 0 the ramps stand still for the whole sub-block.
+  const HmDsToggleStages& ts = m.mToggles;
+  const bool resting = !ts.mDistortionOn && !ts.mSaturationOn && !ts.mWarmthOn && ts.mDistortionRamp == 0. &&
+                       ts.mSaturationRamp == 0. && ts.mWarmthRamp == 0.;
+  if (resting)
+    HmDsStagesLanesFor<false>(m, ch, n, frames, f);
+  else
+    HmDsColouredStagesLanes(m, ch, n, frames, f);
+}
+
+// Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout or null.
+// Dividing multiplies by the gains' reciprocals, one per frame for all channels (the result may differ from
+// the quotient in its last bit).
 [[gnu::noinline]] void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
 {
-  if (std::all_of(g, g + frames, [](double v) { return v == 1.; }))
+  if (!g || std::all_of(g, g + frames, [](double v) { return v == 1.; }))
     return;
   FrameArray factor;
   for (int t = 0; t < frames; ++t)
