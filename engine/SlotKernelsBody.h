@@ -253,7 +253,8 @@ bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
 }
 
 // Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
-// both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes.
+// both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes. A reduction may
+// take its target's array.
 [[gnu::noinline]] void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA,
                                     const FrameArray& targetB, int frames, FrameArray& grA, FrameArray& grB)
 {
@@ -313,9 +314,13 @@ bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
 
 // ---- ZI-3R: Comp on channels, Limit on alt, one detection (their shelves agree) ----
 
+// The sub-block's phases in four arrays, so that a block touches little memory: the gains take the
+// detection's arrays, which are free once the targets are taken, and each reduction its target's (the
+// envelopes read a frame's target before they write its reduction).
 struct Hm3aFrames
 {
-  FrameArray peak, levelDb, targetComp, targetLimit, grComp, grLimit, gainComp, gainLimit;
+  FrameArray peak, levelDb, targetComp, targetLimit;
+  FrameArray &grComp = targetComp, &grLimit = targetLimit, &gainComp = peak, &gainLimit = levelDb;
 };
 
 // Hm3aHarmonics::Process of both instances, their channels as the four lanes.
@@ -396,9 +401,11 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
 
 // ---- Left slot: DI-76 on channels, RA-DE on alt, each inside its drive ----
 
+// As Hm3aFrames: the gains in the detection's arrays, each reduction in its target's.
 struct LeftFrames
 {
-  FrameArray peak, levelDb, targetHm76, targetHmDs, grHm76, grHmDs, gainHm76, gainHmDs;
+  FrameArray peak, levelDb, targetHm76, targetHmDs;
+  FrameArray &grHm76 = targetHm76, &grHmDs = targetHmDs, &gainHm76 = peak, &gainHmDs = levelDb;
 };
 
 // Hm76Harmonics::Process with the channels as lanes.
