@@ -320,7 +320,14 @@ bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
 struct Hm3aFrames
 {
   FrameArray peak, levelDb, targetComp, targetLimit;
-  FrameArray &grComp = targetComp, &grLimit = targetLimit, &gainComp = peak, &gainLimit = levelDb;
+  FrameArray& GrComp() { return targetComp; }
+  FrameArray& GrLimit() { return targetLimit; }
+  FrameArray& GainComp() { return peak; }
+  FrameArray& GainLimit() { return levelDb; }
+  const FrameArray& GrComp() const { return targetComp; }
+  const FrameArray& GrLimit() const { return targetLimit; }
+  const FrameArray& GainComp() const { return peak; }
+  const FrameArray& GainLimit() const { return levelDb; }
 };
 
 // Hm3aHarmonics::Process of both instances, their channels as the four lanes.
@@ -347,8 +354,8 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
   for (int t = 0; t < frames; ++t)
   {
     const Lanes4 x{ch[0][t], n > 1 ? ch[1][t] : 0., alt[0][t], n > 1 ? alt[1][t] : 0.};
-    const Lanes4 gr = Twice(f.grComp[t], f.grLimit[t]);
-    const Lanes4 a = x * Twice(f.gainComp[t], f.gainLimit[t]);
+    const Lanes4 gr = Twice(f.GrComp()[t], f.GrLimit()[t]);
+    const Lanes4 a = x * Twice(f.GainComp()[t], f.GainLimit()[t]);
     const Lanes4 l = Lowpass(lp, a, lpCoef);
     const Lanes4 h = Highpass(hp, hpIn, a, hpCoef);
     const Lanes4 e = Lowpass(inLp, x, inCoef);
@@ -389,14 +396,14 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
   TargetsOf(limit.mProfile.mCurve, f.peak, f.levelDb, frames,
             limit.mProfile.mDetectorOffsetDb + limit.mPeakReductionOffsetDb, limit.mFlatStartPeak,
             f.targetLimit);
-  RunEnvelopes(comp.mEnvelope, limit.mEnvelope, f.targetComp, f.targetLimit, frames, f.grComp, f.grLimit);
-  PadQuad(f.grComp, frames);
-  PadQuad(f.grLimit, frames);
-  GainsOf(f.grComp, frames, f.gainComp);
-  GainsOf(f.grLimit, frames, f.gainLimit);
+  RunEnvelopes(comp.mEnvelope, limit.mEnvelope, f.targetComp, f.targetLimit, frames, f.GrComp(), f.GrLimit());
+  PadQuad(f.GrComp(), frames);
+  PadQuad(f.GrLimit(), frames);
+  GainsOf(f.GrComp(), frames, f.GainComp());
+  GainsOf(f.GrLimit(), frames, f.GainLimit());
   Hm3aHarmonicsPair(comp.mHarmonics, limit.mHarmonics, ch, alt, n, frames, f);
-  grComp = LargestOf(f.grComp, frames);
-  grLimit = LargestOf(f.grLimit, frames);
+  grComp = LargestOf(f.GrComp(), frames);
+  grLimit = LargestOf(f.GrLimit(), frames);
 }
 
 // ---- Left slot: DI-76 on channels, RA-DE on alt, each inside its drive ----
@@ -405,11 +412,16 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
 struct LeftFrames
 {
   FrameArray peak, levelDb, targetHm76, targetHmDs;
-  FrameArray &grHm76 = targetHm76, &grHmDs = targetHmDs, &gainHm76 = peak, &gainHmDs = levelDb;
+  FrameArray& GrHm76() { return targetHm76; }
+  FrameArray& GrHmDs() { return targetHmDs; }
+  FrameArray& GainHm76() { return peak; }
+  FrameArray& GainHmDs() { return levelDb; }
+  const FrameArray& GrHmDs() const { return targetHmDs; }
+  const FrameArray& GainHmDs() const { return levelDb; }
 };
 
-// Hm76Harmonics::Process with the channels as lanes.
-void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames)
+// The compressor's gain per frame, then Hm76Harmonics::Process, with the channels as lanes.
+void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames, const FrameArray& gain)
 {
   const Hm76HarmonicsConfig& k = h.mConfig;
   const Lanes2 hpCoef = Twice(h.mHighpassCoef), lpCoef = Twice(h.mLowpassCoef), dcCoef = Twice(h.mDcCoef);
@@ -423,7 +435,7 @@ void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames)
   BiquadLanes<Lanes2> outLp = BiquadLanes<Lanes2>::From(h.mOutputLowpass);
   for (int t = 0; t < frames; ++t)
   {
-    const Lanes2 in = FrameOf(ch, n, t);
+    const Lanes2 in = FrameOf(ch, n, t) * gain[t];
     const Lanes2 high = Highpass(hp, hpIn, in, hpCoef);
     const Lanes2 low = Lowpass(lp2, Lowpass(lp1, in, lpCoef), lpCoef);
     const Lanes2 rectified = Select<Lanes2>(high < 0., Lanes2{}, high);
@@ -508,10 +520,10 @@ void HmDsStagesLanesFor(HmDsModel& m, double* const* ch, int n, int frames, cons
   bool coloured = false;
   for (int t = 0; t < frames; ++t)
   {
-    const double gr = f.grHmDs[t];
+    const double gr = f.GrHmDs()[t];
     const bool colour = Coloured && ts.AdvanceRamps();
     coloured = coloured || colour;
-    const Lanes2 compressed = FrameOf(ch, n, t) * f.gainHmDs[t];
+    const Lanes2 compressed = FrameOf(ch, n, t) * f.GainHmDs()[t];
     const Lanes2 u = compressed * driveGain;
     const Lanes2 l2 = Lowpass(lp2, Lowpass(lp1, u, lpCoef), lpCoef);
     const Lanes2 mixed = u * direct + l2;
@@ -573,12 +585,21 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
 {
   if (!g || std::all_of(g, g + frames, [](double v) { return v == 1.; }))
     return;
-  FrameArray factor;
-  for (int t = 0; t < frames; ++t)
-    factor[t] = divide ? 1. / g[t] : g[t];
-  for (int c = 0; c < n; ++c)
-    for (int t = 0; t < frames; ++t)
-      ch[c][t] *= factor[t];
+  // Two frames at a time in a short loop: the drive is cheap, its code is fetched on every block.
+  int t = 0;
+  for (; t + 2 <= frames; t += 2)
+  {
+    const Lanes2 gain = Load<Lanes2>(g + t);
+    const Lanes2 factor = divide ? 1. / gain : gain;
+    for (int c = 0; c < n; ++c)
+      Store(ch[c] + t, Load<Lanes2>(ch[c] + t) * factor);
+  }
+  if (t < frames)
+  {
+    const double factor = divide ? 1. / g[t] : g[t];
+    for (int c = 0; c < n; ++c)
+      ch[c][t] *= factor;
+  }
 }
 
 [[gnu::always_inline]] inline void LeftPairIn(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch,
@@ -605,23 +626,20 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   LevelsOf(f.peak, frames, f.levelDb, hmDs.mFlatStartPeak);
   TargetsOf(hmDs.Curve(), f.peak, f.levelDb, frames, 0., hmDs.mFlatStartPeak, f.targetHmDs);
 
-  RunEnvelopes(hm76.mEnvelope, hmDs.mEnvelope, f.targetHm76, f.targetHmDs, frames, f.grHm76, f.grHmDs);
-  PadQuad(f.grHm76, frames);
-  PadQuad(f.grHmDs, frames);
-  GainsOf(f.grHm76, frames, f.gainHm76);
-  GainsOf(f.grHmDs, frames, f.gainHmDs);
+  RunEnvelopes(hm76.mEnvelope, hmDs.mEnvelope, f.targetHm76, f.targetHmDs, frames, f.GrHm76(), f.GrHmDs());
+  PadQuad(f.GrHm76(), frames);
+  PadQuad(f.GrHmDs(), frames);
+  GainsOf(f.GrHm76(), frames, f.GainHm76());
+  GainsOf(f.GrHmDs(), frames, f.GainHmDs());
 
-  for (int c = 0; c < n; ++c)
-    for (int t = 0; t < frames; ++t)
-      ch[c][t] *= f.gainHm76[t];
-  Hm76HarmonicsLanes(hm76.mHarmonics, ch, n, frames);
+  Hm76HarmonicsLanes(hm76.mHarmonics, ch, n, frames, f.GainHm76());
   HmDsStagesLanes(hmDs, alt, n, frames, f);
   if (heard & kFirstOutput)
     ApplyDrive(ch, n, frames, hm76Drive, true);
   if (heard & kSecondOutput)
     ApplyDrive(alt, n, frames, hmDsDrive, true);
-  grHm76 = LargestOf(f.grHm76, frames);
-  grHmDs = LargestOf(f.grHmDs, frames);
+  grHm76 = LargestOf(f.GrHm76(), frames);
+  grHmDs = LargestOf(f.GrHmDs(), frames);
 }
 } // namespace
 

@@ -3,7 +3,8 @@
 // process call finds the plug-in's code and data out of the caches near the core, as a real-time
 // host's audio thread does when it wakes for a block. The bundles take their blocks in turn, so that
 // the machine's changes of pace fall on all of them alike. Only the process call is timed. Prints
-// each bundle's mean and median per block, cold and (a second pass without the writes) warm.
+// each bundle's mean and median per block, cold and (a second pass: runs of blocks in turn, without the
+// writes) warm.
 //
 // Usage: bench_plugin_cold [BUNDLE...] (default: this tree's bundle, then ZamCompX2 where installed).
 // Environment: COLD_BLOCKS (blocks per bundle and pass, default 20000), COLD_EVICT_MB (MB written before
@@ -146,9 +147,17 @@ int main(int argc, char** argv)
   for (int b = 0; b < blocks; ++b)
     for (auto& p : players)
       p->cold.push_back(Block(*p, signal, &evictor));
-  for (int b = 0; b < blocks; ++b)
+  // Warm: each bundle in turn takes a run of blocks, the first ones of a run untimed (they bring its
+  // code and data back), as a host's hot loop over one plug-in.
+  constexpr int kRun = 48, kRunWarmUp = 8;
+  for (int b = 0; b < blocks; b += kRun - kRunWarmUp)
     for (auto& p : players)
-      p->warm.push_back(Block(*p, signal, nullptr));
+      for (int i = 0; i < kRun; ++i)
+      {
+        const double ns = Block(*p, signal, nullptr);
+        if (i >= kRunWarmUp)
+          p->warm.push_back(ns);
+      }
   std::printf("%d blocks of %d frames per bundle and pass, 32-bit stereo, 48 kHz\n", blocks, kBlock);
   for (auto& p : players)
     std::printf("cold mean %7.0f ns  median %7.0f ns   warm mean %7.0f ns  median %7.0f ns   %s\n",
