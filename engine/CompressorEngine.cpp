@@ -56,10 +56,17 @@ template <int N> void StoreFrames(double* p, int i, Lanes2 v)
     p[i] = v[0];
 }
 
-// A smoother's frames i (and i + 1): its settled value without reading the array that holds it.
-template <int N, class Gain> Lanes2 GainFrames(const Gain& g, int i)
+// A smoother's frames as a loop reads them: a settled smoother's frames all hold its value, so frame 0
+// stands for each (the array's first cache line is read, not the whole array).
+struct GainFrames
 {
-  return g.holdsSettled ? Splat<Lanes2>(g.settledValue) : LoadFrames<N>(g.values.data(), i);
+  const double* values;
+  int indexMask; // 0 while settled
+  template <int N> Lanes2 At(int i) const { return LoadFrames<N>(values, i & indexMask); }
+};
+template <class Gain> GainFrames FramesOf(const Gain& g)
+{
+  return {g.values.data(), g.holdsSettled ? 0 : ~0};
 }
 
 // dry + (K * wet - dry) * mix, exactly dry at mix 0 and exactly K * wet at mix 1.
@@ -302,6 +309,7 @@ void CompressorEngine::ReadInput(const double* const* inputs, const double* cons
                                  int frames, const double** dry)
 {
   const bool keepCopy = OverlapsAny(inputs, outputs, n, start, frames);
+  const GainFrames gain = FramesOf(mGains.input);
   for (int c = 0; c < n; ++c)
   {
     const double* in = inputs[c] + start;
@@ -312,7 +320,7 @@ void CompressorEngine::ReadInput(const double* const* inputs, const double* cons
                    const Lanes2 x = LoadFrames<N>(in, i);
                    if (keepCopy)
                      StoreFrames<N>(mDry[c].data(), i, x);
-                   StoreFrames<N>(mWork[c].data(), i, x * GainFrames<N>(mGains.input, i));
+                   StoreFrames<N>(mWork[c].data(), i, x * gain.template At<N>(i));
                  });
     dry[c] = keepCopy ? mDry[c].data() : in;
   }
@@ -368,6 +376,7 @@ bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* 
   const bool fades = !mBypassRamp.Settled() || mBypassRamp.mValue != 1.;
   mGains.makeup.Follow(mMakeupSmoother, mSmooth50Coef, frames);
   const double* mix = mGains.mix.values.data();
+  const GainFrames makeup = FramesOf(mGains.makeup), gain = FramesOf(mGains.output);
   std::array<double, kSubBlock> bypass;
   if (fades)
     for (int i = 0; i < frames; ++i)
@@ -383,10 +392,10 @@ bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* 
                  {
                    constexpr int N = decltype(lanes)::value;
                    const Lanes2 x = LoadFrames<N>(d, i);
-                   Lanes2 y = GainFrames<N>(mGains.makeup, i) * LoadFrames<N>(wet, i);
+                   Lanes2 y = makeup.template At<N>(i) * LoadFrames<N>(wet, i);
                    if (mixes)
                      y = MixLanes(x, y, LoadFrames<N>(mix, i));
-                   y *= GainFrames<N>(mGains.output, i);
+                   y *= gain.template At<N>(i);
                    if (fades)
                      y = CrossfadeLanes(x, y, LoadFrames<N>(bypass.data(), i));
                    finite &= Abs(y) <= std::numeric_limits<double>::max();
