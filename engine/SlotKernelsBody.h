@@ -585,16 +585,16 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
 {
   if (!g || std::all_of(g, g + frames, [](double v) { return v == 1.; }))
     return;
-  // Two frames at a time in a short loop: the drive is cheap, its code is fetched on every block.
+  // Four frames at a time in a short loop: the drive is cheap, its code is fetched on every block.
   int t = 0;
-  for (; t + 2 <= frames; t += 2)
+  for (; t + 4 <= frames; t += 4)
   {
-    const Lanes2 gain = Load<Lanes2>(g + t);
-    const Lanes2 factor = divide ? 1. / gain : gain;
+    const Lanes4 gain = Load<Lanes4>(g + t);
+    const Lanes4 factor = divide ? 1. / gain : gain;
     for (int c = 0; c < n; ++c)
-      Store(ch[c] + t, Load<Lanes2>(ch[c] + t) * factor);
+      Store(ch[c] + t, Load<Lanes4>(ch[c] + t) * factor);
   }
-  if (t < frames)
+  for (; t < frames; ++t)
   {
     const double factor = divide ? 1. / g[t] : g[t];
     for (int c = 0; c < n; ++c)
