@@ -53,7 +53,7 @@ private:
   explicit CompressorEngine(const Profiles& profiles);
 
   // A smoother's value at each frame of a sub-block. A settled smoother's value is written only when
-  // the array does not hold it already; readers may take settledValue instead while holdsSettled.
+  // the array does not hold it already: while holdsSettled every frame holds settledValue.
   struct FrameGain
   {
     std::array<double, kSubBlock> values{};

@@ -246,10 +246,19 @@ double LargestOf(const FrameArray& grDb, int frames)
 }
 
 // Whether an envelope rests at 0 and every target of the sub-block is 0.
+// Whether the first frames values all equal x. A plain loop: through std::all_of the predicate stayed a
+// call per value.
+bool AllAre(const double* v, int frames, double x)
+{
+  for (int t = 0; t < frames; ++t)
+    if (v[t] != x)
+      return false;
+  return true;
+}
+
 bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
 {
-  return e.mFollower1 == 0. && e.mFollower2 == 0. && e.mMemory == 0. &&
-         std::all_of(target.begin(), target.begin() + frames, [](double v) { return v == 0.; });
+  return e.mFollower1 == 0. && e.mFollower2 == 0. && e.mMemory == 0. && AllAre(target.data(), frames, 0.);
 }
 
 // Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
@@ -583,7 +592,7 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
 // the quotient in its last bit).
 [[gnu::noinline]] void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
 {
-  if (!g || std::all_of(g, g + frames, [](double v) { return v == 1.; }))
+  if (!g || AllAre(g, frames, 1.))
     return;
   // Four frames at a time in a short loop: the drive is cheap, its code is fetched on every block.
   int t = 0;
