@@ -9,7 +9,8 @@
 // Usage: bench_plugin_cold [BUNDLE...] (default: this tree's bundle, then ZamCompX2 where installed).
 // Environment: COLD_BLOCKS (blocks per bundle and pass, default 20000), COLD_EVICT_MB (MB written before
 // each cold block, default 8: beyond the core's own caches; 64 goes beyond the shared one too),
-// COLD_SET_<n> ("Title=text;..." settings of the n-th bundle, from 1). The data folder is a temporary one with the update check off.
+// COLD_SET_<n> ("Title=text;..." settings of the n-th bundle, from 1). The data folder is a temporary one
+// with the update check off.
 
 #include "Session.h"
 

@@ -256,7 +256,8 @@ TEST_F(AudioTest, EngineSettingsFromParameters)
 // and its way back, must reach them, and the input meter's gain with them.
 TEST_F(AudioTest, BlockSettingsFollowEveryParameterChange)
 {
-  const auto meterGain = [](const EngineSettings& s) { return s.active ? std::pow(10., s.inputDb / 20.) : 1.; };
+  const auto meterGain = [](const EngineSettings& s)
+  { return s.active ? std::pow(10., s.inputDb / 20.) : 1.; };
   Prepare(*mPlugin);
   EXPECT_EQ(mPlugin->BlockSettings(), mPlugin->MakeEngineSettings());
   for (int idx = 0; idx < kNumParams; ++idx)
