@@ -224,7 +224,12 @@ TEST_F(EditorView, OpeningAndClosingFiftyTimesLeavesNothingBehind)
     }
     vsthost::RunLoop& loop = mEditor->runLoop();
     EXPECT_EQ(loop.eventHandlerCount(), 1u);
-    EXPECT_EQ(loop.timerCount(), 2u);
+    EXPECT_EQ(loop.timerCount(), 1u) << "the idle timer; the frame clock has nothing to draw";
+    if (i % 2 == 1) // a host call leaves a frame to draw: the frame clock runs as the editor closes
+    {
+      mPlugin->controller()->setParamNormalized(skelvane::kInput, i % 4 == 1 ? 0.25 : 0.75);
+      EXPECT_EQ(loop.timerCount(), 2u);
+    }
     Steinberg::IPtr<vsthost::RunLoop> keep(&loop); // outlives the session
     mEditor->close();
     EXPECT_EQ(keep->eventHandlerCount(), 0u) << i;
@@ -284,7 +289,7 @@ TEST_F(EditorView, ANewFrameMovesTheTimersToItsRunLoop)
   EXPECT_EQ(loop.timerCount(), 0u);
   EXPECT_EQ(loop.eventHandlerCount(), 0u);
   mEditor->view()->setFrame(&mEditor->frame());
-  EXPECT_EQ(loop.timerCount(), 2u);
+  EXPECT_EQ(loop.timerCount(), 1u); // the idle timer; the frame clock only once there is a frame to draw
   EXPECT_EQ(loop.eventHandlerCount(), 1u);
 }
 
