@@ -13,8 +13,9 @@
 // events) what is marked for a redraw is drawn at once, when at least kFrameTimerMs have passed since
 // the last frame; the idle tick's end also draws what controls find dirty by looking elsewhere. The frame
 // clock is registered only for the rest: a redraw asked for too soon after a frame, or outside those
-// callbacks (a host call such as setParamNormalized). While it runs it draws every frame, and a tick
-// that finds nothing to draw unregisters it. A host that refuses it leaves the idle tick to draw.
+// callbacks (a host call such as setParamNormalized). While it runs it draws on every tick (the
+// callbacks' ends leave the drawing to it), and a tick that finds nothing to draw unregisters it. A host
+// that refuses it leaves the idle tick to draw.
 //
 // Every call is [ui-thread]. The view holds a reference to its plug-in object.
 #include <atomic>
