@@ -135,6 +135,8 @@ int main(int argc, char** argv)
     if (!Open(*players.back(), static_cast<int>(players.size()) - 1, error))
     {
       std::fprintf(stderr, "bench_plugin_cold: %s\n", error.c_str());
+      players.clear();
+      std::filesystem::remove_all(data);
       return 1;
     }
     players.back()->session.queueSettings();
