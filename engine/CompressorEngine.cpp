@@ -56,6 +56,19 @@ template <int N> void StoreFrames(double* p, int i, Lanes2 v)
     p[i] = v[0];
 }
 
+// A smoother's frames as a loop reads them: a settled smoother's frames all hold its value, so frame 0
+// stands for each (the array's first cache line is read, not the whole array).
+struct GainFrames
+{
+  const double* values;
+  int indexMask; // 0 while settled
+  template <int N> Lanes2 At(int i) const { return LoadFrames<N>(values, i & indexMask); }
+};
+template <class Gain> GainFrames FramesOf(const Gain& g)
+{
+  return {g.values.data(), g.holdsSettled ? 0 : ~0};
+}
+
 // dry + (K * wet - dry) * mix, exactly dry at mix 0 and exactly K * wet at mix 1.
 Lanes2 MixLanes(Lanes2 dry, Lanes2 madeUpWet, Lanes2 mix)
 {
@@ -246,7 +259,7 @@ void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* cons
   }
   SmoothGains(frames);
   const double* dry[kEngineChannels] = {};
-  ReadInput(inputs, outputs, n, start, frames, mGains.input.values.data(), dry);
+  ReadInput(inputs, outputs, n, start, frames, dry);
   const Readings gr = RunChains(n, frames);
   const bool finite = WriteOutput(outputs, dry, n, start, frames);
   if (!finite && mGuardEnabled)
@@ -293,9 +306,10 @@ void CompressorEngine::SmoothGains(int frames)
 // The work signal is the input times the input gain. The dry signal is read from the input where no
 // output of this sub-block can overwrite it before the output stage is done with it, else from a copy.
 void CompressorEngine::ReadInput(const double* const* inputs, const double* const* outputs, int n, int start,
-                                 int frames, const double* inputGain, const double** dry)
+                                 int frames, const double** dry)
 {
   const bool keepCopy = OverlapsAny(inputs, outputs, n, start, frames);
+  const GainFrames gain = FramesOf(mGains.input);
   for (int c = 0; c < n; ++c)
   {
     const double* in = inputs[c] + start;
@@ -306,7 +320,7 @@ void CompressorEngine::ReadInput(const double* const* inputs, const double* cons
                    const Lanes2 x = LoadFrames<N>(in, i);
                    if (keepCopy)
                      StoreFrames<N>(mDry[c].data(), i, x);
-                   StoreFrames<N>(mWork[c].data(), i, x * LoadFrames<N>(inputGain, i));
+                   StoreFrames<N>(mWork[c].data(), i, x * gain.template At<N>(i));
                  });
     dry[c] = keepCopy ? mDry[c].data() : in;
   }
@@ -314,8 +328,11 @@ void CompressorEngine::ReadInput(const double* const* inputs, const double* cons
 
 CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames)
 {
-  const double* hm76Drive = mGains.hm76Drive.values.data();
-  const double* hmDsDrive = mGains.hmDsDrive.values.data();
+  // A drive settled at exactly 1 goes as none.
+  const auto drive = [](const FrameGain& g)
+  { return g.holdsSettled && g.settledValue == 1. ? nullptr : g.values.data(); };
+  const double* hm76Drive = drive(mGains.hm76Drive);
+  const double* hmDsDrive = drive(mGains.hmDsDrive);
   double* work[kEngineChannels] = {mWork[0].data(), mWork[1].data()};
   const auto leftFirst = [&](OrderChain& chain, double* const* ch)
   {
@@ -357,9 +374,9 @@ bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* 
   // The mix and the mix smoother's frames were taken before the chains ran.
   const bool mixes = !(mGains.mix.holdsSettled && mGains.mix.settledValue == 1.);
   const bool fades = !mBypassRamp.Settled() || mBypassRamp.mValue != 1.;
-  const double* makeup = mGains.makeup.Follow(mMakeupSmoother, mSmooth50Coef, frames);
+  mGains.makeup.Follow(mMakeupSmoother, mSmooth50Coef, frames);
   const double* mix = mGains.mix.values.data();
-  const double* gain = mGains.output.values.data();
+  const GainFrames makeup = FramesOf(mGains.makeup), gain = FramesOf(mGains.output);
   std::array<double, kSubBlock> bypass;
   if (fades)
     for (int i = 0; i < frames; ++i)
@@ -375,10 +392,10 @@ bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* 
                  {
                    constexpr int N = decltype(lanes)::value;
                    const Lanes2 x = LoadFrames<N>(d, i);
-                   Lanes2 y = LoadFrames<N>(makeup, i) * LoadFrames<N>(wet, i);
+                   Lanes2 y = makeup.template At<N>(i) * LoadFrames<N>(wet, i);
                    if (mixes)
                      y = MixLanes(x, y, LoadFrames<N>(mix, i));
-                   y *= LoadFrames<N>(gain, i);
+                   y *= gain.template At<N>(i);
                    if (fades)
                      y = CrossfadeLanes(x, y, LoadFrames<N>(bypass.data(), i));
                    finite &= Abs(y) <= std::numeric_limits<double>::max();

@@ -53,7 +53,7 @@ private:
   explicit CompressorEngine(const Profiles& profiles);
 
   // A smoother's value at each frame of a sub-block. A settled smoother's value is written only when
-  // the array does not hold it already.
+  // the array does not hold it already: while holdsSettled every frame holds settledValue.
   struct FrameGain
   {
     std::array<double, kSubBlock> values{};
@@ -75,7 +75,7 @@ private:
   void ProcessSubBlock(const double* const* inputs, double* const* outputs, int n, int start, int frames);
   void SmoothGains(int frames);
   void ReadInput(const double* const* inputs, const double* const* outputs, int n, int start, int frames,
-                 const double* inputGain, const double** dry);
+                 const double** dry);
   Readings RunChains(int n, int frames);
   bool WriteOutput(double* const* outputs, const double* const* dry, int n, int start, int frames);
   static void RestoreDry(double* const* outputs, const double* const* dry, int n, int start, int frames);

@@ -38,8 +38,8 @@ template <class Model, class Compress>
 double WithDrive(double* const* channels, int channelCount, int frameCount, const double* g, Model& model,
                  Compress compress)
 {
-  // A gain of exactly 1 throughout changes nothing: multiplying and dividing by it are skipped.
-  const bool unity = std::all_of(g, g + frameCount, [](double v) { return v == 1.; });
+  // A gain of exactly 1 throughout (or none) changes nothing: multiplying and dividing by it are skipped.
+  const bool unity = !g || std::all_of(g, g + frameCount, [](double v) { return v == 1.; });
   if (!unity)
     for (int c = 0; c < channelCount; ++c)
       for (int i = 0; i < frameCount; ++i)

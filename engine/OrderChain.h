@@ -45,7 +45,8 @@ struct OrderChain
   void Prepare(double sampleRate);
   // Maps what differs from previous (everything when previous is null) and sets the ramps' targets.
   void ApplySettings(const EngineSettings& s, const EngineSettings* previous, double rampStep);
-  // Channels: 1 or 2, frames: 1..kSubBlock; drive gains are per frame. Return the slot's reduction (dB).
+  // Channels: 1 or 2, frames: 1..kSubBlock; drive gains are per frame, null for 1 throughout. Return the
+  // slot's reduction (dB).
   double ProcessLeftSlot(double* const* channels, int channelCount, int frameCount, const double* hm76Drive,
                          const double* hmDsDrive);
   double ProcessHm3aSlot(double* const* channels, int channelCount, int frameCount);

@@ -5,7 +5,8 @@
 //
 // hm3aPair: ZI-3R Comp on channels and Limit on alt; only where Hm3aModel::SameDetector holds.
 // leftPair: DI-76 on channels inside the DI-76 drive and RA-DE on alt inside the RA-DE drive (per-frame
-// drive gains); a buffer whose model the slot does not hear (heard, SlotOutputs) keeps its drive.
+// drive gains, null for 1 throughout); a buffer whose model the slot does not hear (heard, SlotOutputs)
+// keeps its drive.
 
 #include "Hm3aModel.h"
 #include "Hm76Model.h"

@@ -165,7 +165,7 @@ double PeakOf(Lanes2 y, int n)
 
 // Detector levels of a sub-block: PeakToLevelDb of the peaks (the arrays are padded to whole quads).
 // Quads whose peaks all lie below levelFromPeak (where the curves read their flat start) are skipped.
-void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double levelFromPeak)
+[[gnu::noinline]] void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double levelFromPeak)
 {
   for (int t = 0; t < frames; t += 4)
   {
@@ -201,8 +201,9 @@ Lanes4 LookupGainReductions(const GainReductionCurve& curve, Lanes4 levelDb)
 
 // The targets of a sub-block from its detector: the curve at each frame's level plus offsetDb, or its
 // flat start where the peak lies below flatStartPeak (the arrays are padded to whole quads).
-void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak, const FrameArray& levelDb, int frames,
-               double offsetDb, double flatStartPeak, FrameArray& target)
+[[gnu::noinline]] void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak,
+                                 const FrameArray& levelDb, int frames, double offsetDb, double flatStartPeak,
+                                 FrameArray& target)
 {
   const Lanes4 flatTarget = Splat<Lanes4>(LookupGainReduction(curve, kCurveLowDb));
   for (int t = 0; t < frames; t += 4)
@@ -216,7 +217,7 @@ void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak, const Fr
 }
 
 // ReductionToGain of every reduction of a sub-block (the arrays are padded to whole quads).
-void GainsOf(const FrameArray& grDb, int frames, FrameArray& gain)
+[[gnu::noinline]] void GainsOf(const FrameArray& grDb, int frames, FrameArray& gain)
 {
   for (int t = 0; t < frames; t += 4)
   {
@@ -245,16 +246,26 @@ double LargestOf(const FrameArray& grDb, int frames)
 }
 
 // Whether an envelope rests at 0 and every target of the sub-block is 0.
+// Whether the first frames values all equal x. A plain loop: through std::all_of the predicate stayed a
+// call per value.
+bool AllAre(const double* v, int frames, double x)
+{
+  for (int t = 0; t < frames; ++t)
+    if (v[t] != x)
+      return false;
+  return true;
+}
+
 bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
 {
-  return e.mFollower1 == 0. && e.mFollower2 == 0. && e.mMemory == 0. &&
-         std::all_of(target.begin(), target.begin() + frames, [](double v) { return v == 0.; });
+  return e.mFollower1 == 0. && e.mFollower2 == 0. && e.mMemory == 0. && AllAre(target.data(), frames, 0.);
 }
 
 // Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
-// both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes.
-void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, const FrameArray& targetB,
-                  int frames, FrameArray& grA, FrameArray& grB)
+// both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes. A reduction may
+// take its target's array.
+[[gnu::noinline]] void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA,
+                                    const FrameArray& targetB, int frames, FrameArray& grA, FrameArray& grB)
 {
   const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
   const Lanes4 rate{a.mRelease1Rate, a.mRelease2Rate, b.mRelease1Rate, b.mRelease2Rate};
@@ -312,9 +323,20 @@ void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA, c
 
 // ---- ZI-3R: Comp on channels, Limit on alt, one detection (their shelves agree) ----
 
+// The sub-block's phases in four arrays, so that a block touches little memory: the gains take the
+// detection's arrays, which are free once the targets are taken, and each reduction its target's (the
+// envelopes read a frame's target before they write its reduction).
 struct Hm3aFrames
 {
-  FrameArray peak, levelDb, targetComp, targetLimit, grComp, grLimit, gainComp, gainLimit;
+  FrameArray peak, levelDb, targetComp, targetLimit;
+  FrameArray& GrComp() { return targetComp; }
+  FrameArray& GrLimit() { return targetLimit; }
+  FrameArray& GainComp() { return peak; }
+  FrameArray& GainLimit() { return levelDb; }
+  const FrameArray& GrComp() const { return targetComp; }
+  const FrameArray& GrLimit() const { return targetLimit; }
+  const FrameArray& GainComp() const { return peak; }
+  const FrameArray& GainLimit() const { return levelDb; }
 };
 
 // Hm3aHarmonics::Process of both instances, their channels as the four lanes.
@@ -341,8 +363,8 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
   for (int t = 0; t < frames; ++t)
   {
     const Lanes4 x{ch[0][t], n > 1 ? ch[1][t] : 0., alt[0][t], n > 1 ? alt[1][t] : 0.};
-    const Lanes4 gr = Twice(f.grComp[t], f.grLimit[t]);
-    const Lanes4 a = x * Twice(f.gainComp[t], f.gainLimit[t]);
+    const Lanes4 gr = Twice(f.GrComp()[t], f.GrLimit()[t]);
+    const Lanes4 a = x * Twice(f.GainComp()[t], f.GainLimit()[t]);
     const Lanes4 l = Lowpass(lp, a, lpCoef);
     const Lanes4 h = Highpass(hp, hpIn, a, hpCoef);
     const Lanes4 e = Lowpass(inLp, x, inCoef);
@@ -383,25 +405,32 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
   TargetsOf(limit.mProfile.mCurve, f.peak, f.levelDb, frames,
             limit.mProfile.mDetectorOffsetDb + limit.mPeakReductionOffsetDb, limit.mFlatStartPeak,
             f.targetLimit);
-  RunEnvelopes(comp.mEnvelope, limit.mEnvelope, f.targetComp, f.targetLimit, frames, f.grComp, f.grLimit);
-  PadQuad(f.grComp, frames);
-  PadQuad(f.grLimit, frames);
-  GainsOf(f.grComp, frames, f.gainComp);
-  GainsOf(f.grLimit, frames, f.gainLimit);
+  RunEnvelopes(comp.mEnvelope, limit.mEnvelope, f.targetComp, f.targetLimit, frames, f.GrComp(), f.GrLimit());
+  PadQuad(f.GrComp(), frames);
+  PadQuad(f.GrLimit(), frames);
+  GainsOf(f.GrComp(), frames, f.GainComp());
+  GainsOf(f.GrLimit(), frames, f.GainLimit());
   Hm3aHarmonicsPair(comp.mHarmonics, limit.mHarmonics, ch, alt, n, frames, f);
-  grComp = LargestOf(f.grComp, frames);
-  grLimit = LargestOf(f.grLimit, frames);
+  grComp = LargestOf(f.GrComp(), frames);
+  grLimit = LargestOf(f.GrLimit(), frames);
 }
 
 // ---- Left slot: DI-76 on channels, RA-DE on alt, each inside its drive ----
 
+// As Hm3aFrames: the gains in the detection's arrays, each reduction in its target's.
 struct LeftFrames
 {
-  FrameArray peak, levelDb, targetHm76, targetHmDs, grHm76, grHmDs, gainHm76, gainHmDs;
+  FrameArray peak, levelDb, targetHm76, targetHmDs;
+  FrameArray& GrHm76() { return targetHm76; }
+  FrameArray& GrHmDs() { return targetHmDs; }
+  FrameArray& GainHm76() { return peak; }
+  FrameArray& GainHmDs() { return levelDb; }
+  const FrameArray& GrHmDs() const { return targetHmDs; }
+  const FrameArray& GainHmDs() const { return levelDb; }
 };
 
-// Hm76Harmonics::Process with the channels as lanes.
-void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames)
+// The compressor's gain per frame, then Hm76Harmonics::Process, with the channels as lanes.
+void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames, const FrameArray& gain)
 {
   const Hm76HarmonicsConfig& k = h.mConfig;
   const Lanes2 hpCoef = Twice(h.mHighpassCoef), lpCoef = Twice(h.mLowpassCoef), dcCoef = Twice(h.mDcCoef);
@@ -415,7 +444,7 @@ void Hm76HarmonicsLanes(Hm76Harmonics& h, double* const* ch, int n, int frames)
   BiquadLanes<Lanes2> outLp = BiquadLanes<Lanes2>::From(h.mOutputLowpass);
   for (int t = 0; t < frames; ++t)
   {
-    const Lanes2 in = FrameOf(ch, n, t);
+    const Lanes2 in = FrameOf(ch, n, t) * gain[t];
     const Lanes2 high = Highpass(hp, hpIn, in, hpCoef);
     const Lanes2 low = Lowpass(lp2, Lowpass(lp1, in, lpCoef), lpCoef);
     const Lanes2 rectified = Select<Lanes2>(high < 0., Lanes2{}, high);
@@ -476,8 +505,10 @@ struct ShaperLanes
   }
 };
 
-// RA-DE after its envelope: gain, harmonic stage and colour stages per frame, channels as lanes.
-void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const LeftFrames& f)
+// RA-DE after its envelope: gain, harmonic stage and (Coloured) colour stages per frame, channels as
+// lanes. Without Coloured the colour switches are off and their fades at 0 for the whole sub-block.
+template <bool Coloured>
+void HmDsStagesLanesFor(HmDsModel& m, double* const* ch, int n, int frames, const LeftFrames& f)
 {
   HmDsHarmonics& h = m.mHarmonics;
   HmDsToggleStages& ts = m.mToggles;
@@ -495,16 +526,13 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   BiquadLanes<Lanes2> outLp = BiquadLanes<Lanes2>::From(h.mOutputLowpass);
   ShaperLanes saturation(ts.mSaturation), distortion(ts.mDistortion);
   BiquadLanes<Lanes2> warmth = BiquadLanes<Lanes2>::From(ts.mWarmth);
-  // With every switch off and every fade at 0 the ramps stand still for the whole sub-block.
-  const bool resting = !ts.mDistortionOn && !ts.mSaturationOn && !ts.mWarmthOn && ts.mDistortionRamp == 0. &&
-                       ts.mSaturationRamp == 0. && ts.mWarmthRamp == 0.;
   bool coloured = false;
   for (int t = 0; t < frames; ++t)
   {
-    const double gr = f.grHmDs[t];
-    const bool colour = !resting && ts.AdvanceRamps();
+    const double gr = f.GrHmDs()[t];
+    const bool colour = Coloured && ts.AdvanceRamps();
     coloured = coloured || colour;
-    const Lanes2 compressed = FrameOf(ch, n, t) * f.gainHmDs[t];
+    const Lanes2 compressed = FrameOf(ch, n, t) * f.GainHmDs()[t];
     const Lanes2 u = compressed * driveGain;
     const Lanes2 l2 = Lowpass(lp2, Lowpass(lp1, u, lpCoef), lpCoef);
     const Lanes2 mixed = u * direct + l2;
@@ -540,19 +568,47 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
   }
 }
 
-// Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout. Dividing
-// multiplies by the gains' reciprocals, one per frame for all channels (the result may differ from the
-// quotient in its last bit).
-void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
+// The coloured stages out of line: a block that hears no colour stage never fetches their code.
+[[gnu::noinline, gnu::flatten]] void HmDsColouredStagesLanes(HmDsModel& m, double* const* ch, int n,
+                                                             int frames, const LeftFrames& f)
 {
-  if (std::all_of(g, g + frames, [](double v) { return v == 1.; }))
+  HmDsStagesLanesFor<true>(m, ch, n, frames, f);
+}
+
+void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const LeftFrames& f)
+{
+  // With every switch off and every fade at 0 the ramps stand still for the whole sub-block.
+  const HmDsToggleStages& ts = m.mToggles;
+  const bool resting = !ts.mDistortionOn && !ts.mSaturationOn && !ts.mWarmthOn && ts.mDistortionRamp == 0. &&
+                       ts.mSaturationRamp == 0. && ts.mWarmthRamp == 0.;
+  if (resting)
+    HmDsStagesLanesFor<false>(m, ch, n, frames, f);
+  else
+    HmDsColouredStagesLanes(m, ch, n, frames, f);
+}
+
+// Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout or null.
+// Dividing multiplies by the gains' reciprocals, one per frame for all channels (the result may differ from
+// the quotient in its last bit).
+[[gnu::noinline]] void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
+{
+  if (!g || AllAre(g, frames, 1.))
     return;
-  FrameArray factor;
-  for (int t = 0; t < frames; ++t)
-    factor[t] = divide ? 1. / g[t] : g[t];
-  for (int c = 0; c < n; ++c)
-    for (int t = 0; t < frames; ++t)
-      ch[c][t] *= factor[t];
+  // Four frames at a time in a short loop: the drive is cheap, its code is fetched on every block.
+  int t = 0;
+  for (; t + 4 <= frames; t += 4)
+  {
+    const Lanes4 gain = Load<Lanes4>(g + t);
+    const Lanes4 factor = divide ? 1. / gain : gain;
+    for (int c = 0; c < n; ++c)
+      Store(ch[c] + t, Load<Lanes4>(ch[c] + t) * factor);
+  }
+  for (; t < frames; ++t)
+  {
+    const double factor = divide ? 1. / g[t] : g[t];
+    for (int c = 0; c < n; ++c)
+      ch[c][t] *= factor;
+  }
 }
 
 [[gnu::always_inline]] inline void LeftPairIn(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch,
@@ -579,23 +635,20 @@ void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divi
   LevelsOf(f.peak, frames, f.levelDb, hmDs.mFlatStartPeak);
   TargetsOf(hmDs.Curve(), f.peak, f.levelDb, frames, 0., hmDs.mFlatStartPeak, f.targetHmDs);
 
-  RunEnvelopes(hm76.mEnvelope, hmDs.mEnvelope, f.targetHm76, f.targetHmDs, frames, f.grHm76, f.grHmDs);
-  PadQuad(f.grHm76, frames);
-  PadQuad(f.grHmDs, frames);
-  GainsOf(f.grHm76, frames, f.gainHm76);
-  GainsOf(f.grHmDs, frames, f.gainHmDs);
+  RunEnvelopes(hm76.mEnvelope, hmDs.mEnvelope, f.targetHm76, f.targetHmDs, frames, f.GrHm76(), f.GrHmDs());
+  PadQuad(f.GrHm76(), frames);
+  PadQuad(f.GrHmDs(), frames);
+  GainsOf(f.GrHm76(), frames, f.GainHm76());
+  GainsOf(f.GrHmDs(), frames, f.GainHmDs());
 
-  for (int c = 0; c < n; ++c)
-    for (int t = 0; t < frames; ++t)
-      ch[c][t] *= f.gainHm76[t];
-  Hm76HarmonicsLanes(hm76.mHarmonics, ch, n, frames);
+  Hm76HarmonicsLanes(hm76.mHarmonics, ch, n, frames, f.GainHm76());
   HmDsStagesLanes(hmDs, alt, n, frames, f);
   if (heard & kFirstOutput)
     ApplyDrive(ch, n, frames, hm76Drive, true);
   if (heard & kSecondOutput)
     ApplyDrive(alt, n, frames, hmDsDrive, true);
-  grHm76 = LargestOf(f.grHm76, frames);
-  grHmDs = LargestOf(f.grHmDs, frames);
+  grHm76 = LargestOf(f.GrHm76(), frames);
+  grHmDs = LargestOf(f.GrHmDs(), frames);
 }
 } // namespace
 

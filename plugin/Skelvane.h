@@ -44,8 +44,10 @@ public:
   std::vector<double> GetParamValues() const;
   EngineSettings MakeEngineSettings() const;
   // [audio-thread] The block's settings: as MakeEngineSettings gives them, converted again only when
-  // a parameter value differs from the last block's.
+  // a parameter value differs from the last block's (and with them the input meter's gain).
   const EngineSettings& BlockSettings();
+  // The gain the input meter reads the block with, as of the last BlockSettings.
+  double InputMeterGain() const { return mInputMeterGain; }
   // Feeds one block to a level meter as one channel (the channels' mean times gain).
   void FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channels, int nChans, int nFrames,
                  int ctrlTag, double gain);
@@ -171,6 +173,7 @@ private:
   std::array<double, kNumParams> mBlockValues{};
   EngineSettings mBlockSettings;
   bool mBlockSettingsValid = false;
+  double mInputMeterGain = 1.; // the Input gain while active, else 1
   std::atomic<float> mGrLeftPeak{0.f};
   std::atomic<float> mGrHm3aPeak{0.f};
   std::atomic<float> mGrTotalDb{0.f};

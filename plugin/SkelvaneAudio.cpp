@@ -90,7 +90,10 @@ const EngineSettings& Skelvane::BlockSettings()
     held = v;
   }
   if (changed)
+  {
     mBlockSettings = ToEngineSettings(mBlockValues);
+    mInputMeterGain = mBlockSettings.active ? std::pow(10., mBlockSettings.inputDb / 20.) : 1.;
+  }
   mBlockSettingsValid = true;
   return mBlockSettings;
 }
@@ -141,8 +144,7 @@ void Skelvane::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int
   mOutputGuard.Capture(inputs, nIn, nFrames);
   const EngineSettings& settings = BlockSettings();
   mEngine->ApplySettings(settings);
-  FeedMeter(mInputMeterSender, inputs, nIn, nFrames, kCtrlTagInputMeter,
-            settings.active ? std::pow(10., settings.inputDb / 20.) : 1.);
+  FeedMeter(mInputMeterSender, inputs, nIn, nFrames, kCtrlTagInputMeter, mInputMeterGain);
   if (n >= 1)
   {
     mEngine->Process(inputs, outputs, n, nFrames);

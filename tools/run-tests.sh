@@ -9,12 +9,12 @@ cmake --build build-test -j"$(nproc)"
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DSKELVANE_BUILD_TESTS=OFF -DSKELVANE_BUILD_BENCH=OFF
 cmake --build build-release -j"$(nproc)"
 # The editor's window tests again under AddressSanitizer and UBSan (opening and closing, input, the laid-out
-# editor with its rebuilds while a menu or an entry is open, what the controls may still use while the
-# plug-in goes).
+# editor with its rebuilds while a menu or an entry is open, the frame clock stopping inside its own
+# callback, what the controls may still use while the plug-in goes).
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELVANE_SANITIZE=ON -DSKELVANE_BUILD_TESTS=ON \
   -DSKELVANE_BUILD_BENCH=OFF
 cmake --build build-asan -j"$(nproc)" --target linux_editor_view_tests linux_editor_input_tests \
-  linux_editor_layout_tests editor_layout_tests editor_plugin_tests
+  linux_editor_layout_tests linux_frame_clock_tests editor_layout_tests editor_plugin_tests
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 91 120); do
@@ -29,7 +29,7 @@ fi
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 for t in linux/linux_editor_view_tests linux/linux_editor_input_tests linux/linux_editor_layout_tests \
-  editor/editor_layout_tests editor/editor_plugin_tests; do
+  linux/linux_frame_clock_tests editor/editor_layout_tests editor/editor_plugin_tests; do
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=tests/linux/lsan.supp \
     build-asan/tests/$t --gtest_brief=1
 done

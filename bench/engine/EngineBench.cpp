@@ -1,6 +1,8 @@
 // The engine alone, as the plug-in core drives it: flush-to-zero and denormals-are-zero set, one
 // settings snapshot and one Process call per 64-frame host block, stereo at 48 kHz. The counter
-// ns_per_frame is the cost of one stereo frame.
+// ns_per_frame is the cost of one stereo frame. The Cold cases write a few MB between blocks, so that
+// every block meets the engine's code and data out of the caches, as a real-time host's audio thread
+// does when it wakes for each block; they time the blocks alone and report ns_per_block.
 
 #include "CompressorEngine.h"
 #include "KernelPath.h"
@@ -8,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -67,6 +70,24 @@ EngineSettings Compressing(bool hmDs)
   return s;
 }
 
+// Writes every cache line of a buffer larger than the caches near the core, pushing out what a block
+// left there (code included: the second-level cache holds the first-level instruction cache's lines).
+class CacheEvictor
+{
+public:
+  void Run()
+  {
+    ++mRound;
+    for (size_t i = 0; i < mBytes.size(); i += 64)
+      mBytes[i] = mRound;
+    benchmark::ClobberMemory();
+  }
+
+private:
+  std::vector<unsigned char> mBytes = std::vector<unsigned char>(8u << 20);
+  unsigned char mRound = 0;
+};
+
 enum class Scenario
 {
   kDefaults,
@@ -115,6 +136,35 @@ void Run(benchmark::State& state, Scenario scenario, skelvane::KernelPath path)
   skelvane::SetKernelPath(previous);
 }
 
+// One 64-frame block after the caches were cleared, timed alone.
+void RunCold(benchmark::State& state, Scenario scenario)
+{
+  const ScopedFlushDenormals ftz;
+  const auto signal = MakeSignal();
+  std::vector<std::vector<double>> out(2, std::vector<double>(kBlock));
+  auto engine = std::make_unique<CompressorEngine>();
+  engine->Prepare(kFs);
+  const EngineSettings s = scenario == Scenario::kDefaults ? EngineSettings{} : Compressing(false);
+  engine->ApplySettings(s);
+  CacheEvictor evictor;
+  int pos = 0;
+  for (auto _ : state)
+  {
+    evictor.Run();
+    const double* in[2] = {signal[0].data() + pos, signal[1].data() + pos};
+    double* o[2] = {out[0].data(), out[1].data()};
+    const auto start = std::chrono::steady_clock::now();
+    engine->ApplySettings(s);
+    engine->Process(in, o, 2, kBlock);
+    benchmark::DoNotOptimize(out[0][kBlock - 1]);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    pos = pos + 2 * kBlock > kSignalFrames ? 0 : pos + kBlock;
+  }
+  state.counters["ns_per_block"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 using skelvane::KernelPath;
 
 // Each scenario on the AVX2+FMA kernels (where the processor has them) and on the baseline kernels.
@@ -142,6 +192,14 @@ void BM_EngineRaDeColoursOrderSwapBaseline(benchmark::State& state)
 {
   Run(state, Scenario::kHeavySwap, KernelPath::Baseline);
 }
+void BM_EngineDefaultsCold(benchmark::State& state)
+{
+  RunCold(state, Scenario::kDefaults);
+}
+void BM_EngineCompressingCold(benchmark::State& state)
+{
+  RunCold(state, Scenario::kCompressing);
+}
 } // namespace
 
 BENCHMARK(BM_EngineDefaults);
@@ -150,4 +208,6 @@ BENCHMARK(BM_EngineRaDeColoursOrderSwap);
 BENCHMARK(BM_EngineDefaultsBaseline);
 BENCHMARK(BM_EngineCompressingBaseline);
 BENCHMARK(BM_EngineRaDeColoursOrderSwapBaseline);
+BENCHMARK(BM_EngineDefaultsCold)->UseManualTime();
+BENCHMARK(BM_EngineCompressingCold)->UseManualTime();
 BENCHMARK_MAIN();

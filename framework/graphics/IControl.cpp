@@ -46,6 +46,8 @@ void IControl::OnMouseOut()
 void IControl::SetDirty(bool triggerAction, int valIdx)
 {
   mDirty = true;
+  if (mGraphics)
+    mGraphics->MarkForRedraw();
   if (!triggerAction)
     return;
   if (mGraphics)

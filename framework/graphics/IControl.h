@@ -73,13 +73,15 @@ public:
   virtual bool IsHit(float x, float y) const { return mTargetRECT.Contains(x, y); }
   // Does Draw paint every pixel of the rectangle opaquely (so that nothing below it shows)? Default: no.
   virtual bool IsOpaque() const { return false; }
-  // Asked by IGraphics for every control on every frame, before any drawing. Default: the redraw flag.
+  // Asked by IGraphics for every control in every frame, before any drawing (while the editor is open,
+  // at least about every kIdleTimerMs). Default: the redraw flag.
   virtual bool IsDirty() { return mDirty; }
   // What of a dirty control is redrawn, asked right after IsDirty answered true. Default: its rectangle.
   virtual void GetDirtyRects(std::vector<IRECT>& rects) { rects.push_back(mRECT); }
-  // Requests a redraw. With triggerAction the value(s) are also sent: to the plug-in and the host for
-  // values bound to a parameter (SendParameterValueFromUI), to other controls bound to the same
-  // parameter, and to the action function. valIdx kNoValIdx: every value.
+  // Requests a redraw (IGraphics::MarkForRedraw tells the view). With triggerAction the value(s) are
+  // also sent: to the plug-in and the host for values bound to a parameter (SendParameterValueFromUI),
+  // to other controls bound to the same parameter, and to the action function. valIdx kNoValIdx: every
+  // value.
   virtual void SetDirty(bool triggerAction = true, int valIdx = kNoValIdx);
   virtual void SetText(const IText& text) { mText = text; SetDirty(false); }
 

@@ -105,6 +105,7 @@ void IGraphics::CreateSurface(bool always)
     mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   }
   mAllDirty = true;
+  MarkForRedraw();
 }
 
 void IGraphics::SetSurfaceFactory(SurfaceFactory factory)
@@ -225,6 +226,7 @@ void IGraphics::RemoveAllControls()
     mRemovedControls.clear();
   SetMouseCursor(ECursor::ARROW); // a removed control cannot give back a cursor it set
   mAllDirty = true;
+  MarkForRedraw();
 }
 
 void IGraphics::SetAllControlsDirty()
@@ -232,6 +234,7 @@ void IGraphics::SetAllControlsDirty()
   for (auto& c : mControls)
     c->SetDirty(false);
   mAllDirty = true;
+  MarkForRedraw();
 }
 
 void IGraphics::EnableMouseOver(bool enable)
@@ -295,6 +298,7 @@ bool IGraphics::IsDirty(IRECT& region)
   std::vector<IRECT>& rects = mScratchRects; // kept, so that a frame allocates nothing
   std::vector<IRECT>& parts = mScratchParts;
   rects.clear();
+  mRedrawRequested = false; // a control that asks again from here on is drawn in the next frame
   for (size_t i = 0; i < mControls.size(); ++i)
   {
     IControl* c = mControls[i].get();

@@ -8,8 +8,10 @@
 // Everything is [ui-thread]: create, use and destroy an IGraphics on one thread (asserted in debug).
 //
 // A platform view (X11 window) drives it like this:
-//  - Frame clock (FPS() per second): DrawFrame(); when it returns true, copy GetSurface() (or only the
-//    returned pixel rectangle of it) to the window. On expose, copy without drawing.
+//  - Frames (at most FPS() per second): DrawFrame(); when it returns true, copy GetSurface() (or only the
+//    returned pixel rectangle of it) to the window. On expose, copy without drawing. A frame is due when
+//    HasRedrawRequest() (the redraw-request hook says when that becomes true), and regularly besides
+//    (every idle tick at least), for controls whose own IsDirty looks at something else.
 //  - Events: OnWindowButtonPress/Release/Motion/Leave (window pixels), OnKeyDown, or the design-unit
 //    entry points OnMouseDown etc.
 //  - Hooks: SetCursorHook (cursor changes), SetKeyboardFocusHook (text entry open/closed),
@@ -107,7 +109,11 @@ public:
   void RemoveAllControls();
   void SetAllControlsDirty();
   // Redraws an area in the next frame (e.g. one that a control has left).
-  void SetAreaDirty(const IRECT& area) { mAreaDirty = mAreaDirty.Union(area); }
+  void SetAreaDirty(const IRECT& area)
+  {
+    mAreaDirty = mAreaDirty.Union(area);
+    MarkForRedraw();
+  }
   // Mouse-over and mouse-out events for the controls (off by default).
   void EnableMouseOver(bool enable);
   bool MouseOverEnabled() const { return mEnableMouseOver; }
@@ -115,6 +121,22 @@ public:
   IControl* GetMouseControl(float x, float y) const;
 
   // ---- Frame ----
+  // [view] Whether a redraw was asked for since the last IsDirty (a control's SetDirty, an area, a
+  // resize or rebuild): one flag, no scan. What a control's own IsDirty would find by looking elsewhere
+  // shows only in IsDirty.
+  bool HasRedrawRequest() const { return mRedrawRequested; }
+  // [view] Called when the first redraw request after an IsDirty arrives (not for the ones after it),
+  // so that the view can schedule a frame.
+  void SetRedrawRequestHook(std::function<void()> hook) { mRedrawRequestHook = std::move(hook); }
+  // Used by IControl::SetDirty and the editor's own redraw requests.
+  void MarkForRedraw()
+  {
+    if (mRedrawRequested)
+      return;
+    mRedrawRequested = true;
+    if (mRedrawRequestHook)
+      mRedrawRequestHook();
+  }
   // Asks every control's IsDirty (all of them: IsDirty may do work) and clears their flags, so a control
   // that asks for a redraw while being drawn is drawn again in the next frame. True when anything is
   // dirty, with the union of the dirty rectangles (design units) in region.
@@ -400,6 +422,8 @@ private:
   std::vector<IRECT> mScratchRects, mScratchParts; // IsDirty's, kept between frames
   std::vector<IRECT> mChangedPixels; // of the last DrawFrame
   bool mAllDirty = true;
+  bool mRedrawRequested = true; // since the last IsDirty
+  std::function<void()> mRedrawRequestHook;
 
   std::unique_ptr<PopupMenuOverlay> mMenu;
   std::unique_ptr<TextEntryOverlay> mTextEntry;

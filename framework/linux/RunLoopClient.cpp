@@ -81,10 +81,13 @@ bool RunLoopClient::Start(Linux::IRunLoop* loop, int fd, Callbacks callbacks)
   mLoop = loop;
   mFd = owned(new FdHandler(std::move(callbacks.onDescriptor)));
   mIdle = owned(new TimerHandler(std::move(callbacks.onIdle)));
-  mFrame = owned(new TimerHandler(std::move(callbacks.onFrame)));
+  mOnFrame = std::move(callbacks.onFrame);
+  mFrame = owned(new TimerHandler([this] {
+    if (mFrameRunning && mOnFrame)
+      mOnFrame();
+  }));
   const bool ok = loop->registerEventHandler(mFd, fd) == kResultOk &&
-                  loop->registerTimer(mIdle, kIdleTimerMs) == kResultOk &&
-                  loop->registerTimer(mFrame, kFrameTimerMs) == kResultOk;
+                  loop->registerTimer(mIdle, kIdleTimerMs) == kResultOk;
   if (!ok)
     Stop();
   return ok;
@@ -93,6 +96,27 @@ bool RunLoopClient::Start(Linux::IRunLoop* loop, int fd, Callbacks callbacks)
 RunLoopClient::RunLoopClient() = default;
 RunLoopClient::~RunLoopClient() { Stop(); }
 
+bool RunLoopClient::StartFrameClock()
+{
+  if (!mLoop || mFrameRefused)
+    return false;
+  if (mFrameRunning)
+    return true;
+  mFrameRunning = mLoop->registerTimer(mFrame, kFrameTimerMs) == kResultOk;
+  mFrameRefused = !mFrameRunning;
+  return mFrameRunning;
+}
+
+void RunLoopClient::StopFrameClock()
+{
+  if (!mFrameRunning)
+    return;
+  mFrameRunning = false;
+  // From inside the frame clock's own callback too: mFrame keeps the handler alive, whatever the host
+  // does with its reference.
+  mLoop->unregisterTimer(mFrame);
+}
+
 void RunLoopClient::Stop()
 {
   if (!mLoop)
@@ -100,13 +124,15 @@ void RunLoopClient::Stop()
   // Unregistering what was never registered is harmless to a host.
   mLoop->unregisterEventHandler(mFd);
   mLoop->unregisterTimer(mIdle);
-  mLoop->unregisterTimer(mFrame);
+  StopFrameClock();
   mFd->Forget();
   mIdle->Forget();
   mFrame->Forget();
   mFd = nullptr;
   mIdle = nullptr;
   mFrame = nullptr;
+  mOnFrame = nullptr;
+  mFrameRefused = false;
   mLoop = nullptr;
 }
 } // namespace iplug

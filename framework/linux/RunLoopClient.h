@@ -1,8 +1,9 @@
 #pragma once
 // What one editor keeps on the host's run loop (Steinberg::Linux::IRunLoop): a handler for the X
-// connection's descriptor, the 20 ms idle timer and the 60 fps frame clock. Everything is unregistered
-// by Stop() (or the destructor), and the handlers forget their callbacks then, so that a host that keeps
-// calling a handler it still holds reaches nothing of the editor. [ui-thread]
+// connection's descriptor and the 20 ms idle timer while it runs, and the 60 fps frame clock only while
+// the editor asks for it (StartFrameClock / StopFrameClock). Everything is unregistered by Stop() (or the
+// destructor), and the handlers forget their callbacks then, so that a host that keeps calling a handler
+// it still holds reaches nothing of the editor. [ui-thread]
 #include <functional>
 
 #include "pluginterfaces/base/smartpointer.h"
@@ -19,13 +20,22 @@ public:
   {
     std::function<void()> onDescriptor; // the X connection has data
     std::function<void()> onIdle;       // every kIdleTimerMs
-    std::function<void()> onFrame;      // every kFrameTimerMs
+    std::function<void()> onFrame;      // every kFrameTimerMs while the frame clock runs
   };
 
-  // Registers with the loop; false (and nothing left registered) when the loop refuses any of it.
+  // Registers the descriptor and the idle timer; false (and nothing left registered) when the loop
+  // refuses either. The frame clock does not run yet.
   bool Start(Steinberg::Linux::IRunLoop* loop, int fd, Callbacks callbacks);
   void Stop();
   bool IsRunning() const { return mLoop != nullptr; }
+
+  // Registers the frame clock unless it runs already. False while not running, and once the loop has
+  // refused it (it is not asked again until the next Start).
+  bool StartFrameClock();
+  // Unregisters the frame clock; may be called from inside its own callback (the handler stays alive,
+  // and a call that a host still makes after this reaches nothing).
+  void StopFrameClock();
+  bool IsFrameClockRunning() const { return mFrameRunning; }
   RunLoopClient();
   ~RunLoopClient();
   RunLoopClient(const RunLoopClient&) = delete;
@@ -39,5 +49,8 @@ private:
   Steinberg::IPtr<FdHandler> mFd;
   Steinberg::IPtr<TimerHandler> mIdle;
   Steinberg::IPtr<TimerHandler> mFrame;
+  std::function<void()> mOnFrame;
+  bool mFrameRunning = false;
+  bool mFrameRefused = false;
 };
 } // namespace iplug

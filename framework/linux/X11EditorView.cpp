@@ -58,6 +58,16 @@ IKeyPress KeyPressOf(const WindowKey& key)
 {
   return IKeyPress(key.utf8.c_str(), VirtualKeyOf(key.code), key.mods.shift, key.mods.ctrl, key.mods.alt);
 }
+
+// Counts the view's own run-loop callbacks in progress.
+struct CallbackScope
+{
+  int& depth;
+  explicit CallbackScope(int& d) : depth(d) { ++depth; }
+  ~CallbackScope() { --depth; }
+  CallbackScope(const CallbackScope&) = delete;
+  CallbackScope& operator=(const CallbackScope&) = delete;
+};
 } // namespace
 
 std::optional<float> UsablePlatformScale(float scale)
@@ -176,6 +186,11 @@ void X11EditorView::ConnectGraphics()
   graphics->SetURLOpener([](const char* url) { return OpenUrlWithXdgOpen(url); });
   // The editor draws straight into memory that the X server reads.
   graphics->SetSurfaceFactory([window](int width, int height) { return window->CreateSharedImage(width, height); });
+  // Inside the view's own callbacks their end decides; anything else (a host call) needs the frame clock.
+  graphics->SetRedrawRequestHook([this] {
+    if (mInCallback == 0)
+      ScheduleFrame();
+  });
   window->SetCursor(static_cast<WindowCursor>(graphics->GetMouseCursor()));
 }
 
@@ -193,6 +208,7 @@ tresult PLUGIN_API X11EditorView::removed()
     graphics->SetCursorHook(nullptr);
     graphics->SetKeyboardFocusHook(nullptr);
     graphics->SetURLOpener(nullptr);
+    graphics->SetRedrawRequestHook(nullptr);
   }
   mWindow->SetImage(nullptr);
   mPlug.CloseUI();
@@ -223,39 +239,86 @@ void X11EditorView::StartRunLoop()
 {
   if (!mRunLoop || !mWindow || mLoopClient.IsRunning())
     return;
-  mLoopClient.Start(mRunLoop, mWindow->ConnectionFd(),
-                    {[this] { OnDescriptor(); }, [this] { mPlug.OnIdleTimer(); }, [this] { OnFrame(); }});
+  if (!mLoopClient.Start(mRunLoop, mWindow->ConnectionFd(),
+                         {[this] { OnDescriptor(); }, [this] { OnIdle(); }, [this] { OnFrame(); }}))
+    return;
+  if (IGraphics* graphics = Graphics(); graphics && graphics->HasRedrawRequest())
+    ScheduleFrame();
 }
 
 // ---- Run loop ----
 
 void X11EditorView::OnDescriptor()
 {
+  if (!mWindow)
+    return;
+  CallbackScope scope(mInCallback);
   mWindow->ProcessEvents();
   ApplyPendingHostSize();
+  FinishCallback(false);
+}
+
+void X11EditorView::OnIdle()
+{
+  CallbackScope scope(mInCallback);
+  mPlug.OnIdleTimer();
+  if (!mWindow)
+    return;
+  mWindow->ProcessQueuedEvents(); // what other calls have read from the connection
+  ApplyPendingHostSize();
+  FinishCallback(true);
+  ReapUrlOpeners();
+}
+
+void X11EditorView::FinishCallback(bool poll)
+{
+  IGraphics* graphics = Graphics();
+  if (!graphics || !mWindow || mLoopClient.IsFrameClockRunning()) // the frame clock draws it
+    return;
+  if (!poll && !graphics->HasRedrawRequest())
+    return;
+  if (mNow() - mLastFrame >= std::chrono::milliseconds(kFrameTimerMs))
+    DrawAndPresent(false);
+  if (graphics->HasRedrawRequest()) // too soon after the last frame, or asked for while drawing
+    ScheduleFrame();
+}
+
+void X11EditorView::ScheduleFrame()
+{
+  // A host that refuses the timer leaves what is asked for to the idle tick's end.
+  mLoopClient.StartFrameClock();
 }
 
 void X11EditorView::OnFrame()
 {
-  mWindow->ProcessQueuedEvents(); // what other calls have read from the connection
+  if (!mWindow)
+    return;
+  CallbackScope scope(mInCallback);
+  mWindow->ProcessQueuedEvents();
   ApplyPendingHostSize();
-  DrawAndPresent(false);
-  ReapUrlOpeners();
+  IGraphics* graphics = Graphics();
+  if (graphics && graphics->HasRedrawRequest())
+    DrawAndPresent(false);
+  else
+    mLoopClient.StopFrameClock(); // nothing left to draw
 }
 
-void X11EditorView::DrawAndPresent(bool everything)
+bool X11EditorView::DrawAndPresent(bool everything)
 {
   IGraphics* graphics = Graphics();
   if (!graphics || !mWindow)
-    return;
+    return false;
   if (everything)
     graphics->SetAllControlsDirty();
+  const auto now = mNow();
   if (!graphics->DrawFrame())
-    return;
+    return false;
+  mLastFrame = now;
   mWindow->SetImage(graphics->GetSurface());
   for (const igraphics::IRECT& r : graphics->GetChangedPixelRects()) // only what changed crosses to the server
     mWindow->QueueCopy(static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()), static_cast<int>(r.H()));
   mWindow->Flush();
+  return true;
 }
 
 // ---- Sizes ----

@@ -9,8 +9,17 @@
 // mResizeHostWindowFunc; an onSize that the host sends from inside that resizeView is applied once the
 // editor's own resize has finished, never inside it.
 //
+// Frames: at the end of each of the view's own run-loop callbacks (the idle tick, the X connection's
+// events) what is marked for a redraw is drawn at once, when at least kFrameTimerMs have passed since
+// the last frame; the idle tick's end also draws what controls find dirty by looking elsewhere. The frame
+// clock is registered only for the rest: a redraw asked for too soon after a frame, or outside those
+// callbacks (a host call such as setParamNormalized). While it runs it draws on every tick (the
+// callbacks' ends leave the drawing to it), and a tick that finds nothing to draw unregisters it. A host
+// that refuses it leaves the idle tick to draw.
+//
 // Every call is [ui-thread]. The view holds a reference to its plug-in object.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,6 +87,10 @@ public:
   bool IsAttached() const { return mWindow != nullptr; }
   float GetPlatformScale() const { return mPlatformScale; }
 
+  // The clock that paces frames (steady_clock::now unless a test sets another).
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetClock(Clock clock) { mNow = std::move(clock); }
+
 private:
   igraphics::IGraphics* Graphics() const;
   void ConnectGraphics();
@@ -86,8 +99,14 @@ private:
   void ApplyPendingHostSize();
   void ApplyHostSize(int width, int height);
   void OnDescriptor();
+  void OnIdle();
   void OnFrame();
-  void DrawAndPresent(bool everything);
+  // After the descriptor or idle callback: draws now what is due, or leaves it to the frame clock.
+  // poll: draw even without a redraw request, so that controls can look for themselves.
+  void FinishCallback(bool poll);
+  void ScheduleFrame();
+  // Returns whether anything was drawn.
+  bool DrawAndPresent(bool everything);
 
   // IWindowListener
   void OnWindowButtonPress(const WindowMouse& mouse, int button, unsigned long timeMs) override;
@@ -108,5 +127,8 @@ private:
   bool mInResizeView = false;
   std::optional<std::pair<int, int>> mPendingHostSize; // onSize seen inside our own resizeView
   float mMouseX = 0.f, mMouseY = 0.f;                  // last pointer position, window pixels
+  Clock mNow = [] { return std::chrono::steady_clock::now(); };
+  std::chrono::steady_clock::time_point mLastFrame{}; // when the last frame was drawn
+  int mInCallback = 0; // inside one of the view's own run-loop callbacks
 };
 } // namespace iplug

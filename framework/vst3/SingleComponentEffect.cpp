@@ -31,17 +31,20 @@ AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrang
   return bus;
 }
 
+// The audio bus lists hold only the AudioBus objects that addAudioInput and addAudioOutput made, so
+// the element is one without a run-time type check (which compares class names, and process asks for
+// the first bus of each list on every block).
 AudioBus* SingleComponentEffect::getAudioInput(int32 index) const
 {
   return index >= 0 && index < static_cast<int32>(audioInputs.size())
-             ? FCast<AudioBus>(audioInputs.at(static_cast<size_t>(index)).get())
+             ? static_cast<AudioBus*>(audioInputs[static_cast<size_t>(index)].get())
              : nullptr;
 }
 
 AudioBus* SingleComponentEffect::getAudioOutput(int32 index) const
 {
   return index >= 0 && index < static_cast<int32>(audioOutputs.size())
-             ? FCast<AudioBus>(audioOutputs.at(static_cast<size_t>(index)).get())
+             ? static_cast<AudioBus*>(audioOutputs[static_cast<size_t>(index)].get())
              : nullptr;
 }
 

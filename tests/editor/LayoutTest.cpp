@@ -399,4 +399,68 @@ TEST_F(LayoutTest, ThePresetBarReachesThePresetsAndOpensTheSettingsMenu)
   EXPECT_GE(ui.GetPopupMenuItemRect(0, 0).T, zones[6].B - 1.f); // the settings menu, under its button
 }
 
+
+// A loud passage with a drum's shape: a decaying tone every 6000 frames over a little noise.
+void FillBlock(std::vector<double>& left, std::vector<double>& right, size_t& position)
+{
+  uint32_t noise = static_cast<uint32_t>(position) * 2654435761u + 1u;
+  for (size_t i = 0; i < left.size(); ++i, ++position)
+  {
+    noise ^= noise << 13;
+    noise ^= noise >> 17;
+    noise ^= noise << 5;
+    const double t = static_cast<double>(position % 6000) / 48000.;
+    const double hit = std::exp(-t / 0.04) * std::sin(2. * 3.14159265358979 * 90. * t);
+    left[i] = right[i] = 0.9 * hit + 0.05 * (static_cast<double>(noise) / 2147483648. - 1.);
+  }
+}
+
+// The frames drawn while audio plays redraw only what changed; what they leave on screen is what a
+// full redraw of the same state draws.
+TEST_F(LayoutTest, FramesWhileAudioPlaysLeaveWhatAFullRedrawDraws)
+{
+  mPlugin->GetParam(kDrive)->Set(12.); // the gain-reduction meters move too
+  mPlugin->GetParam(kPeakReduction)->Set(6.);
+  for (float scale : {0.75f, 1.f, 1.5f, 2.f})
+  {
+    SCOPED_TRACE(scale);
+    IGraphics& ui = Open(0, 0, scale);
+    mPlugin->SetSampleRateAndBlockSize(48000., 64);
+    mPlugin->OnReset();
+    mPlugin->OnIdle();
+    ui.DrawFrame();
+    std::vector<double> left(64), right(64), outLeft(64), outRight(64);
+    double* in[] = {left.data(), right.data()};
+    double* out[] = {outLeft.data(), outRight.data()};
+    size_t position = 0;
+    for (int tick = 0; tick < 60; ++tick)
+    {
+      for (int block = 0; block < 15; ++block)
+      {
+        FillBlock(left, right, position);
+        mPlugin->ProcessBuffers(in, 2, out, 2, 64);
+      }
+      mPlugin->OnIdle();
+      ui.DrawFrame();
+    }
+    const int w = ui.WindowWidthPixels(), h = ui.WindowHeightPixels();
+    std::vector<IColor> partial;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        partial.push_back(ui.GetPixel(x, y));
+    KeepPicture(ui, "playing-partial-x" + std::to_string(static_cast<int>(scale * 100)));
+    ui.SetAllControlsDirty();
+    ui.DrawFrame();
+    KeepPicture(ui, "playing-full-x" + std::to_string(static_cast<int>(scale * 100)));
+    int differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (!(partial[static_cast<size_t>(y * w + x)] == ui.GetPixel(x, y)) && differ++ == 0)
+          ADD_FAILURE() << "first difference at pixel (" << x << ", " << y << ")";
+    EXPECT_EQ(differ, 0) << "pixels that differ";
+    mPlugin->CloseUI();
+    mPlugin->mClosedEditor = {};
+  }
+}
+
 } // namespace

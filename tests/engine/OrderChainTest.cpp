@@ -1,4 +1,5 @@
 #include "OrderChain.h"
+#include "KernelPath.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,50 @@ TEST(OrderChain, DriveWrapsEachLeftModelWithItsStages)
     ASSERT_EQ(a.data, ra.data) << block;
     ASSERT_EQ(b.data, rb.data) << block;
   }
+}
+
+// No drive stands for a drive of exactly 1 at every frame: in the slot on both kernel paths, with both
+// left models heard (mid-switch), and in the models' own processing.
+TEST(OrderChain, NoDriveIsAUnityDrive)
+{
+  const KernelPath previous = ActiveKernelPath();
+  EngineSettings s = Compressing();
+  s.distortion = true;
+  std::array<double, kSubBlock> ones;
+  ones.fill(1.);
+  for (const KernelPath path : {KernelPath::Baseline, KernelPath::Avx2Fma})
+    for (const int channels : {1, 2})
+    {
+      if (!KernelPathAvailable(path))
+        continue;
+      SetKernelPath(path);
+      auto withOnes = MakeChain(s), withNone = MakeChain(s);
+      s.leftIsHmDs = true;
+      withOnes->ApplySettings(s, nullptr, kStep);
+      withNone->ApplySettings(s, nullptr, kStep);
+      s.leftIsHmDs = false;
+      for (long block = 0; block < 8; ++block)
+      {
+        Buffers a(2, kSubBlock);
+        Fill(a, block);
+        Buffers b = a;
+        const double grA = withOnes->ProcessLeftSlot(a.get(), channels, kSubBlock, ones.data(), ones.data());
+        const double grB = withNone->ProcessLeftSlot(b.get(), channels, kSubBlock, nullptr, nullptr);
+        EXPECT_EQ(grA, grB) << channels << " channels, block " << block;
+        ASSERT_EQ(a.data, b.data) << channels << " channels, block " << block;
+      }
+    }
+  SetKernelPath(previous);
+  auto withOnes = MakeChain(s), withNone = MakeChain(s);
+  Buffers a(2, kSubBlock);
+  Fill(a, 0);
+  Buffers b = a, c = a, d = a;
+  EXPECT_EQ(ProcessHm76WithDrive(a.get(), 2, kSubBlock, ones.data(), withOnes->mHm76),
+            ProcessHm76WithDrive(b.get(), 2, kSubBlock, nullptr, withNone->mHm76));
+  EXPECT_EQ(ProcessHmDsWithDrive(c.get(), 2, kSubBlock, ones.data(), withOnes->mHmDs),
+            ProcessHmDsWithDrive(d.get(), 2, kSubBlock, nullptr, withNone->mHmDs));
+  EXPECT_EQ(a.data, b.data);
+  EXPECT_EQ(c.data, d.data);
 }
 
 TEST(OrderChain, ModelSwitchCrossfadesLinearlyOver20Ms)

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <functional>
 
 #include "GraphicsTestSupport.h"
 #include "IControls.h"
@@ -257,4 +258,54 @@ TEST(Frame, TheBackingImageComesFromTheSurfaceFactoryAtEverySize)
   }
 }
 
+} // namespace graphics_test
+
+namespace graphics_test
+{
+// Every way of asking for a redraw raises the one flag that a view checks instead of asking each control,
+// and the hook hears of the first request after a frame only; the frame lowers the flag.
+TEST(Frame, EveryRedrawRequestRaisesTheFlagAndTheHookHearsTheFirst)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void(Frame&)> ask;
+  } cases[] = {
+    {"SetDirty", [](Frame& f) { f.b->SetDirty(false); }},
+    {"a value from the plug-in", [](Frame& f) { f.b->SetValueFromDelegate(0.5); }},
+    {"hiding", [](Frame& f) { f.c->Hide(true); }},
+    {"a new rectangle", [](Frame& f) { f.a->SetRECT(IRECT(0, 0, 50, 50)); }},
+    {"an area", [](Frame& f) { f.g.SetAreaDirty(IRECT(5, 5, 10, 10)); }},
+    {"everything", [](Frame& f) { f.g.SetAllControlsDirty(); }},
+    {"a resize", [](Frame& f) { f.g.Resize(300, 100, 2.f, false); }},
+    {"a rebuild", [](Frame& f) { f.g.RemoveAllControls(); }},
+  };
+  for (const auto& c : cases)
+  {
+    Frame f;
+    int heard = 0;
+    f.g.SetRedrawRequestHook([&] { ++heard; });
+    EXPECT_TRUE(f.g.HasRedrawRequest()) << "a new editor draws everything";
+    f.g.DrawFrame();
+    EXPECT_FALSE(f.g.HasRedrawRequest()) << c.what;
+    c.ask(f);
+    EXPECT_TRUE(f.g.HasRedrawRequest()) << c.what;
+    f.g.SetAreaDirty(IRECT(0, 0, 1, 1)); // and another one before the frame (controls may be gone)
+    EXPECT_EQ(heard, 1) << c.what;
+    EXPECT_TRUE(f.g.DrawFrame()) << c.what;
+    EXPECT_FALSE(f.g.HasRedrawRequest()) << c.what;
+    f.g.SetAreaDirty(IRECT(0, 0, 1, 1));
+    EXPECT_EQ(heard, 2) << c.what;
+  }
+}
+
+TEST(Frame, AControlThatLooksElsewhereIsFoundByTheFrameNotByTheFlag)
+{
+  Frame f;
+  f.g.DrawFrame();
+  f.b->forceDirty = true;
+  EXPECT_FALSE(f.g.HasRedrawRequest());
+  EXPECT_TRUE(f.g.DrawFrame());
+  EXPECT_EQ(f.g.GetChangedPixelRects().size(), 1u);
+}
 } // namespace graphics_test

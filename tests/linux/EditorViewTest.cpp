@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EditorSize.h"
@@ -34,10 +35,13 @@ int DifferentPixels(cairo_surface_t* a, cairo_surface_t* b, int width, int heigh
   return different;
 }
 
-// The same editor drawn off screen by an instance of our own at a host-given size.
-vsthost::Surface OffScreenDrawing(int width, int height)
+// The same editor drawn off screen by an instance of our own at a host-given size, with parameter values
+// (index, normalised) set first.
+vsthost::Surface OffScreenDrawing(int width, int height, const std::vector<std::pair<int, double>>& values = {})
 {
   Instance reference = MakeInstance();
+  for (const auto& [param, normalized] : values)
+    reference->GetParam(param)->SetNormalized(normalized);
   reference->CreateUI();
   if (width != 720 || height != 508)
     reference->OnParentWindowResize(width, height);
@@ -137,6 +141,29 @@ TEST_F(EditorView, ThePresetBarStepsToAUserPresetAndTheHostGetsItsValues)
   EXPECT_EQ(vsthost::PixelAt(shot.get(), 278, 16), 0x111111u); // the bar's background
 }
 
+TEST_F(EditorView, AHostCallAndAKnobDragAreDrawnPromptlyAndTheFrameClockStopsAfterwards)
+{
+  vsthost::RunLoop& loop = mEditor->runLoop();
+  ASSERT_EQ(loop.timerCount(), 1u) << "the idle timer only while nothing is to be drawn";
+  Vst::IEditController* controller = mPlugin->controller();
+  controller->setParamNormalized(skelvane::kMix, 0.3);
+  EXPECT_EQ(loop.timerCount(), 2u) << "the frame clock for the host's change";
+  Run(100);
+  EXPECT_EQ(loop.timerCount(), 1u);
+  vsthost::Surface shot = Screenshot("editor-host-mix.png");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(DifferentPixels(shot.get(), OffScreenDrawing(720, 508, {{skelvane::kMix, 0.3}}).get(), 720, 508), 0);
+
+  Drag(171, 264, 0, -60, 40); // DRIVE of the DI-76 block, then 40 ms
+  const double drive = controller->getParamNormalized(skelvane::kDrive);
+  shot = Screenshot("editor-dragged-drive.png");
+  ASSERT_TRUE(shot);
+  const auto reference = OffScreenDrawing(720, 508, {{skelvane::kMix, 0.3}, {skelvane::kDrive, drive}});
+  EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), 720, 508), 0);
+  Run(100);
+  EXPECT_EQ(loop.timerCount(), 1u);
+}
+
 TEST_F(EditorView, HostResizePassesThePolicyAndRedraws)
 {
   const ViewRect applied = mEditor->hostResize(1000, 1000);
@@ -224,7 +251,12 @@ TEST_F(EditorView, OpeningAndClosingFiftyTimesLeavesNothingBehind)
     }
     vsthost::RunLoop& loop = mEditor->runLoop();
     EXPECT_EQ(loop.eventHandlerCount(), 1u);
-    EXPECT_EQ(loop.timerCount(), 2u);
+    EXPECT_EQ(loop.timerCount(), 1u) << "the idle timer; the frame clock has nothing to draw";
+    if (i % 2 == 1) // a host call leaves a frame to draw: the frame clock runs as the editor closes
+    {
+      mPlugin->controller()->setParamNormalized(skelvane::kInput, i % 4 == 1 ? 0.25 : 0.75);
+      EXPECT_EQ(loop.timerCount(), 2u);
+    }
     Steinberg::IPtr<vsthost::RunLoop> keep(&loop); // outlives the session
     mEditor->close();
     EXPECT_EQ(keep->eventHandlerCount(), 0u) << i;
@@ -284,7 +316,7 @@ TEST_F(EditorView, ANewFrameMovesTheTimersToItsRunLoop)
   EXPECT_EQ(loop.timerCount(), 0u);
   EXPECT_EQ(loop.eventHandlerCount(), 0u);
   mEditor->view()->setFrame(&mEditor->frame());
-  EXPECT_EQ(loop.timerCount(), 2u);
+  EXPECT_EQ(loop.timerCount(), 1u); // the idle timer; the frame clock only once there is a frame to draw
   EXPECT_EQ(loop.eventHandlerCount(), 1u);
 }
 

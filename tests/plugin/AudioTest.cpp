@@ -253,9 +253,11 @@ TEST_F(AudioTest, EngineSettingsFromParameters)
 }
 
 // The block's settings are converted again only when a value changed: each change of every parameter,
-// and its way back, must reach them.
+// and its way back, must reach them, and the input meter's gain with them.
 TEST_F(AudioTest, BlockSettingsFollowEveryParameterChange)
 {
+  const auto meterGain = [](const EngineSettings& s)
+  { return s.active ? std::pow(10., s.inputDb / 20.) : 1.; };
   Prepare(*mPlugin);
   EXPECT_EQ(mPlugin->BlockSettings(), mPlugin->MakeEngineSettings());
   for (int idx = 0; idx < kNumParams; ++idx)
@@ -266,8 +268,10 @@ TEST_F(AudioTest, BlockSettingsFollowEveryParameterChange)
     const EngineSettings changed = mPlugin->MakeEngineSettings();
     EXPECT_EQ(mPlugin->BlockSettings(), changed) << param->GetName();
     EXPECT_EQ(mPlugin->BlockSettings(), changed) << param->GetName() << ", asked again";
+    EXPECT_DOUBLE_EQ(mPlugin->InputMeterGain(), meterGain(changed)) << param->GetName();
     param->Set(before);
     EXPECT_EQ(mPlugin->BlockSettings(), mPlugin->MakeEngineSettings()) << param->GetName() << ", back";
+    EXPECT_DOUBLE_EQ(mPlugin->InputMeterGain(), meterGain(mPlugin->MakeEngineSettings())) << param->GetName();
   }
 }
 
