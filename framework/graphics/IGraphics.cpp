@@ -14,6 +14,7 @@
 #include "detail/BoxFill.h"
 #include "detail/FontCache.h"
 #include "detail/Overlays.h"
+#include "detail/TextMasks.h"
 
 namespace iplug
 {
@@ -348,16 +349,15 @@ void IGraphics::DrawRects(const std::vector<IRECT>& rects)
     const IRECT px = r.GetScaled(s).GetPixelAligned().Intersect(surface);
     if (px.HasNoArea())
       continue;
-    cairo_save(cr);
-    if (!px.Contains(surface)) // a clip costs even when it covers everything
-    {
-      cairo_rectangle(cr, px.L, px.T, px.W(), px.H());
-      cairo_clip(cr);
-    }
-    cairo_scale(cr, s, s);
+    mLazy = LazyState{};
+    mLazy.on = true;
+    mLazy.clip = !px.Contains(surface); // a clip costs even when it covers everything
+    mLazy.px = px;
     mClip = {px, true};
     DrawRegion(cr, px.GetScaled(1.f / s));
-    cairo_restore(cr);
+    if (mLazy.region)
+      cairo_restore(cr);
+    mLazy = LazyState{};
   }
   mDirectFills = false;
   mClip = {};
@@ -385,6 +385,7 @@ void IGraphics::DrawRegion(cairo_t* cr, const IRECT& area)
   const size_t first = FirstVisibleControl(area);
   if (first == mControls.size()) // no control paints every pixel
   {
+    Ctx();
     cairo_save(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_set_source_rgba(cr, 0., 0., 0., 1.);
@@ -397,9 +398,14 @@ void IGraphics::DrawRegion(cairo_t* cr, const IRECT& area)
     if (c->IsHidden() || !c->GetRECT().Intersects(area))
       continue;
     const KnownClip clip = mClip;
-    cairo_save(cr);
+    mLazy.inControl = true;
+    mLazy.control = false;
+    if (!mLazy.on)
+      cairo_save(cr);
     c->Draw(*this);
-    cairo_restore(cr);
+    if (!mLazy.on || mLazy.control)
+      cairo_restore(cr);
+    mLazy.inControl = mLazy.control = false;
     mClip = clip;
     ++mControlsDrawn;
   }

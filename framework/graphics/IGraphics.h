@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ namespace igraphics
 {
 class FontCache;
 class BoxFill;
+class TextMasks;
 class IPanelControl;
 class PopupMenuOverlay;
 class TextEntryOverlay;
@@ -163,6 +165,9 @@ public:
   // Frames fill boxes of whole pixels without Cairo (the same pixels, in a fraction of the time); off,
   // every fill goes through Cairo, to compare the two.
   void SetDirectFills(bool enable) { mDirectFillsEnabled = enable; }
+  // Frames draw short texts they drew before from kept masks (the same pixels); off, every text goes
+  // through Cairo's text path, to compare the two.
+  void SetDirectText(bool enable) { mDirectTextEnabled = enable; }
   // Writes the backing image as a PNG (after DrawFrame or Draw). False on failure.
   bool WritePNG(const char* path) const;
   // Pixel (A, R, G, B, not premultiplied) of the backing image at physical pixel (px, py).
@@ -346,6 +351,15 @@ private:
   // A fill of whole pixels inside a clip of whole pixels, made without Cairo (the same pixels); false
   // when Cairo has to make it.
   bool FillBoxDirectly(const IColor& color, const IRECT& bounds, const IBlend* blend);
+  // Draws the text from its kept mask when the frame's clip is a known box; false otherwise.
+  bool DrawTextDirectly(const IText& text, std::string_view str, float x, float y, const IBlend* blend);
+  // A horizontal or vertical line of whole pixels, filled as the box its stroke covers; false when
+  // Cairo has to stroke it.
+  bool DrawLineDirectly(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend,
+                        float thickness);
+  // The drawing context, with the frame's state for the rectangle and the control being drawn made
+  // first if it is not made yet.
+  cairo_t* Ctx();
   // The clip as far as direct fills need it, after the current clip is cut to r (design units).
   void NarrowKnownClip(const IRECT& r);
 
@@ -389,6 +403,20 @@ private:
   bool mDirectFills = false;
   bool mDirectFillsEnabled = true;
   std::unique_ptr<BoxFill> mBoxFill;
+  bool mDirectTextEnabled = true;
+  // While a frame draws a rectangle, Cairo's state for it (saved, clipped to px, scaled) and for the
+  // control being drawn (saved) are made only when a drawing call goes through Cairo (Ctx).
+  struct LazyState
+  {
+    bool on = false;
+    bool clip = false;    // the rectangle needs a clip
+    bool region = false;  // the rectangle's state is made
+    bool inControl = false;
+    bool control = false; // the control's state is made
+    IRECT px;
+  };
+  LazyState mLazy;
+  std::unique_ptr<TextMasks> mTextMasks; // made at the first text drawn directly
   int mControlsDrawn = 0;
   std::vector<IRECT> mDirtyRects; // of the last IsDirty
   std::vector<IRECT> mScratchRects, mScratchParts; // IsDirty's, kept between frames

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include "IGraphicsResources.h"
 #include "detail/BoxFill.h"
 #include "detail/FontCache.h"
+#include "detail/TextMasks.h"
 #include "Utf8.h"
 
 namespace iplug
@@ -81,9 +83,10 @@ std::optional<int> WholePixel(double device)
   if (!(std::fabs(device) < 1 << 22))
     return std::nullopt;
   const double fixed = std::nearbyint(device * 256.);
-  if (std::fabs(device * 256. - fixed) > 0.25 || std::fmod(fixed, 256.) != 0.)
+  const auto whole = static_cast<int64_t>(fixed); // |fixed| < 2^30
+  if (std::fabs(device * 256. - fixed) > 0.25 || whole % 256 != 0)
     return std::nullopt;
-  return static_cast<int>(fixed / 256.);
+  return static_cast<int>(whole / 256);
 }
 
 // What Cairo's rectangle (x, y, width, height) at the scale covers, as a box of whole pixels (L, T,
@@ -99,6 +102,30 @@ std::optional<IRECT> WholePixelBox(const IRECT& r, double scale)
                static_cast<float>(*t + *h));
 }
 } // namespace
+
+cairo_t* IGraphics::Ctx()
+{
+  if (!mCtx || !mLazy.on)
+    return mCtx;
+  if (!mLazy.region)
+  {
+    cairo_save(mCtx);
+    if (mLazy.clip)
+    {
+      cairo_rectangle(mCtx, mLazy.px.L, mLazy.px.T, mLazy.px.W(), mLazy.px.H());
+      cairo_clip(mCtx);
+    }
+    const double s = GetTotalScale();
+    cairo_scale(mCtx, s, s);
+    mLazy.region = true;
+  }
+  if (mLazy.inControl && !mLazy.control)
+  {
+    cairo_save(mCtx);
+    mLazy.control = true;
+  }
+  return mCtx;
+}
 
 void IGraphics::NarrowKnownClip(const IRECT& r)
 {
@@ -130,15 +157,15 @@ bool IGraphics::FillBoxDirectly(const IColor& color, const IRECT& bounds, const 
 void IGraphics::PushClip(const IRECT& r)
 {
   mClipStack.push_back(mClip);
-  cairo_save(mCtx);
-  cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
-  cairo_clip(mCtx);
+  cairo_save(Ctx());
+  cairo_rectangle(Ctx(), r.L, r.T, r.W(), r.H());
+  cairo_clip(Ctx());
   NarrowKnownClip(r);
 }
 
 void IGraphics::PopClip()
 {
-  cairo_restore(mCtx);
+  cairo_restore(Ctx());
   if (!mClipStack.empty())
   {
     mClip = mClipStack.back();
@@ -151,7 +178,17 @@ bool IGraphics::ClipMeets(const IRECT& r) const
   if (!mCtx)
     return true;
   double l = 0., t = 0., right = 0., b = 0.;
-  cairo_clip_extents(mCtx, &l, &t, &right, &b);
+  if (mLazy.on && mLazy.clip && !mLazy.control)
+  {
+    // The frame's own clip and scale, turned into user space as Cairo turns its clip extents.
+    const double inverse = 1. / static_cast<double>(GetTotalScale());
+    l = mLazy.px.L * inverse;
+    t = mLazy.px.T * inverse;
+    right = mLazy.px.R * inverse;
+    b = mLazy.px.B * inverse;
+  }
+  else // Cairo's state has to be made to ask it (asking changes nothing drawn)
+    cairo_clip_extents(const_cast<IGraphics*>(this)->Ctx(), &l, &t, &right, &b);
   return r.Intersects(IRECT(static_cast<float>(l), static_cast<float>(t), static_cast<float>(right),
                             static_cast<float>(b)));
 }
@@ -160,29 +197,29 @@ void IGraphics::ClipToRect(const IRECT& r)
 {
   if (!mCtx)
     return;
-  cairo_rectangle(mCtx, r.L, r.T, r.W(), r.H());
-  cairo_clip(mCtx);
+  cairo_rectangle(Ctx(), r.L, r.T, r.W(), r.H());
+  cairo_clip(Ctx());
   NarrowKnownClip(r);
 }
 
 void IGraphics::Fill(const IColor& color, const IBlend* blend)
 {
-  SetSource(mCtx, color, blend);
-  cairo_fill(mCtx);
+  SetSource(Ctx(), color, blend);
+  cairo_fill(Ctx());
 }
 
 void IGraphics::Stroke(const IColor& color, const IBlend* blend, float thickness)
 {
-  SetSource(mCtx, color, blend);
-  cairo_set_line_width(mCtx, thickness);
-  cairo_stroke(mCtx);
+  SetSource(Ctx(), color, blend);
+  cairo_set_line_width(Ctx(), thickness);
+  cairo_stroke(Ctx());
 }
 
 void IGraphics::FillRect(const IColor& color, const IRECT& bounds, const IBlend* blend)
 {
   if (!mCtx || FillBoxDirectly(color, bounds, blend))
     return;
-  cairo_rectangle(mCtx, bounds.L, bounds.T, bounds.W(), bounds.H());
+  cairo_rectangle(Ctx(), bounds.L, bounds.T, bounds.W(), bounds.H());
   Fill(color, blend);
 }
 
@@ -190,7 +227,7 @@ void IGraphics::DrawRect(const IColor& color, const IRECT& bounds, const IBlend*
 {
   if (!mCtx)
     return;
-  cairo_rectangle(mCtx, bounds.L, bounds.T, bounds.W(), bounds.H());
+  cairo_rectangle(Ctx(), bounds.L, bounds.T, bounds.W(), bounds.H());
   Stroke(color, blend, thickness);
 }
 
@@ -198,7 +235,7 @@ void IGraphics::FillRoundRect(const IColor& color, const IRECT& bounds, float co
 {
   if (!mCtx)
     return;
-  RoundRectPath(mCtx, bounds, cornerRadius);
+  RoundRectPath(Ctx(), bounds, cornerRadius);
   Fill(color, blend);
 }
 
@@ -207,7 +244,7 @@ void IGraphics::DrawRoundRect(const IColor& color, const IRECT& bounds, float co
 {
   if (!mCtx)
     return;
-  RoundRectPath(mCtx, bounds, cornerRadius);
+  RoundRectPath(Ctx(), bounds, cornerRadius);
   Stroke(color, blend, thickness);
 }
 
@@ -216,10 +253,10 @@ void IGraphics::FillTriangle(const IColor& color, float x1, float y1, float x2, 
 {
   if (!mCtx)
     return;
-  cairo_move_to(mCtx, x1, y1);
-  cairo_line_to(mCtx, x2, y2);
-  cairo_line_to(mCtx, x3, y3);
-  cairo_close_path(mCtx);
+  cairo_move_to(Ctx(), x1, y1);
+  cairo_line_to(Ctx(), x2, y2);
+  cairo_line_to(Ctx(), x3, y3);
+  cairo_close_path(Ctx());
   Fill(color, blend);
 }
 
@@ -227,7 +264,7 @@ void IGraphics::FillEllipse(const IColor& color, const IRECT& bounds, const IBle
 {
   if (!mCtx)
     return;
-  EllipsePath(mCtx, bounds);
+  EllipsePath(Ctx(), bounds);
   Fill(color, blend);
 }
 
@@ -235,7 +272,7 @@ void IGraphics::DrawEllipse(const IColor& color, const IRECT& bounds, const IBle
 {
   if (!mCtx)
     return;
-  EllipsePath(mCtx, bounds);
+  EllipsePath(Ctx(), bounds);
   Stroke(color, blend, thickness);
 }
 
@@ -254,18 +291,18 @@ void IGraphics::DrawArc(const IColor& color, float cx, float cy, float r, float 
 {
   if (!mCtx || !(a2 > a1) || !(r > 0.f))
     return;
-  cairo_new_sub_path(mCtx);
-  cairo_arc(mCtx, cx, cy, r, ToRadians(a1), ToRadians(a2));
+  cairo_new_sub_path(Ctx());
+  cairo_arc(Ctx(), cx, cy, r, ToRadians(a1), ToRadians(a2));
   Stroke(color, blend, thickness);
 }
 
 void IGraphics::DrawLine(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend,
                          float thickness)
 {
-  if (!mCtx)
+  if (!mCtx || DrawLineDirectly(color, x1, y1, x2, y2, blend, thickness))
     return;
-  cairo_move_to(mCtx, x1, y1);
-  cairo_line_to(mCtx, x2, y2);
+  cairo_move_to(Ctx(), x1, y1);
+  cairo_line_to(Ctx(), x2, y2);
   Stroke(color, blend, thickness);
 }
 
@@ -298,21 +335,71 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
 {
   if (!mCtx || !str || !*str)
     return;
-  const std::string s = utf8::Sanitize(str);
+  std::string sanitized;
+  std::string_view s = str;
+  if (!utf8::IsValid(s))
+  {
+    sanitized = utf8::Sanitize(s);
+    s = sanitized;
+  }
   const FontCache::Extents e = mFonts->Measure(text, s);
   const IRECT box = PlaceText(text, e, bounds);
-  cairo_save(mCtx);
+  if (DrawTextDirectly(text, s, box.L, box.T + e.ascent, blend))
+    return;
+  if (sanitized.empty())
+    sanitized = s;
+  cairo_save(Ctx());
   if (text.mAngle != 0.f)
   {
-    cairo_translate(mCtx, bounds.MW(), bounds.MH());
-    cairo_rotate(mCtx, text.mAngle * kPi / 180.);
-    cairo_translate(mCtx, -bounds.MW(), -bounds.MH());
+    cairo_translate(Ctx(), bounds.MW(), bounds.MH());
+    cairo_rotate(Ctx(), text.mAngle * kPi / 180.);
+    cairo_translate(Ctx(), -bounds.MW(), -bounds.MH());
   }
-  mFonts->Select(mCtx, text);
-  SetSource(mCtx, text.mFGColor, blend);
-  cairo_move_to(mCtx, box.L, box.T + e.ascent);
-  cairo_show_text(mCtx, s.c_str());
-  cairo_restore(mCtx);
+  mFonts->Select(Ctx(), text);
+  SetSource(Ctx(), text.mFGColor, blend);
+  cairo_move_to(Ctx(), box.L, box.T + e.ascent);
+  cairo_show_text(Ctx(), sanitized.c_str());
+  cairo_restore(Ctx());
+}
+
+bool IGraphics::DrawTextDirectly(const IText& text, std::string_view str, float x, float y, const IBlend* blend)
+{
+  if (!mDirectFills || !mDirectTextEnabled || !mClip.box || text.mAngle != 0.f ||
+      (blend && blend->mMethod != EBlend::Default))
+    return false;
+  const double s = GetTotalScale();
+  const bool cairoState = !mLazy.on || mLazy.control; // else the user space is the frame's own
+  if (cairoState)
+  {
+    cairo_matrix_t m;
+    cairo_get_matrix(mCtx, &m);
+    if (m.xx != s || m.yy != s || m.xy != 0. || m.yx != 0. || m.x0 != 0. || m.y0 != 0.)
+      return false; // a control moved or turned its user space
+  }
+  if (!mTextMasks)
+    mTextMasks = std::make_unique<TextMasks>(*mFonts);
+  const IColor& c = text.mFGColor;
+  const double color[4] = {c.R / 255., c.G / 255., c.B / 255., c.A / 255. * Weight(blend)};
+  const int clip[4] = {static_cast<int>(mClip.px.L), static_cast<int>(mClip.px.T), static_cast<int>(mClip.px.R),
+                       static_cast<int>(mClip.px.B)};
+  double end[2];
+  if (!mTextMasks->Draw(text, str, x, y, GetTotalScale(), clip, *mBoxFill, color, end))
+    return false;
+  if (cairoState) // the current point where cairo_show_text leaves it
+    cairo_move_to(mCtx, end[0], end[1]);
+  return true;
+}
+
+bool IGraphics::DrawLineDirectly(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend,
+                                 float thickness)
+{
+  // A butt-capped stroke of a straight line along an axis covers the box around it.
+  const float half = 0.5f * thickness;
+  if (y1 == y2 && x1 != x2)
+    return FillBoxDirectly(color, IRECT(std::min(x1, x2), y1 - half, std::max(x1, x2), y1 + half), blend);
+  if (x1 == x2 && y1 != y2)
+    return FillBoxDirectly(color, IRECT(x1 - half, std::min(y1, y2), x1 + half, std::max(y1, y2)), blend);
+  return false;
 }
 
 bool IGraphics::LoadFont(const char* fontID, const char* resourceName)
@@ -374,19 +461,19 @@ void IGraphics::DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blen
     return;
   const RsvgRectangle viewport{bounds.L, bounds.T, bounds.W(), bounds.H()};
   const bool group = blend && (blend->mMethod != EBlend::Default || Weight(blend) < 1.f);
-  cairo_save(mCtx);
-  cairo_rectangle(mCtx, bounds.L, bounds.T, bounds.W(), bounds.H());
-  cairo_clip(mCtx); // also keeps the group, when there is one, as small as the image
+  cairo_save(Ctx());
+  cairo_rectangle(Ctx(), bounds.L, bounds.T, bounds.W(), bounds.H());
+  cairo_clip(Ctx()); // also keeps the group, when there is one, as small as the image
   if (group)
-    cairo_push_group(mCtx);
-  rsvg_handle_render_document(svg.GetHandle(), mCtx, &viewport, nullptr);
+    cairo_push_group(Ctx());
+  rsvg_handle_render_document(svg.GetHandle(), Ctx(), &viewport, nullptr);
   if (group)
   {
-    cairo_pop_group_to_source(mCtx);
-    cairo_set_operator(mCtx, Operator(blend));
-    cairo_paint_with_alpha(mCtx, Weight(blend));
+    cairo_pop_group_to_source(Ctx());
+    cairo_set_operator(Ctx(), Operator(blend));
+    cairo_paint_with_alpha(Ctx(), Weight(blend));
   }
-  cairo_restore(mCtx);
+  cairo_restore(Ctx());
 }
 } // namespace igraphics
 } // namespace iplug

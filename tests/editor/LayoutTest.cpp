@@ -1,5 +1,6 @@
 // The editor as laid out, in process: every control against the layout's table for both left models
 // and both orders, the pictures at four draw scales, and the colours where the design names them.
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include "CairoImages.h"
 #include "CornerScaleControl.h"
 #include "GainReductionMeterControl.h"
+#include "ISender.h"
 #include "IControls.h"
 #include "IGraphics.h"
 #include "IGraphicsResources.h"
@@ -19,6 +21,7 @@
 #include "RatioButtonsControl.h"
 #include "RingKnobControl.h"
 #include "SettingsMenuControl.h"
+#include "SkelvaneIdle.h"
 #include "SkelvaneLayout.h"
 #include "PresetBarControl.h"
 #include "SwapOrderControl.h"
@@ -339,6 +342,43 @@ TEST_F(LayoutTest, DrawsAtEveryScaleInTheDesignsColours)
         mPlugin->mClosedEditor = {};
       }
 }
+// While the meters move, each frame redraws only their changed parts, with the frame's own fills and
+// kept text masks: after every frame the image is what Cairo alone draws of the whole editor.
+TEST_F(LayoutTest, FramesOfMovingMetersAreCairosPixels)
+{
+  for (float scale : {0.75f, 1.f, 1.5f, 2.f})
+    for (int order : {0, 1})
+      for (int leftModel : {0, 1})
+      {
+        SCOPED_TRACE("scale " + std::to_string(scale) + ", order " + std::to_string(order) + ", left model " +
+                     std::to_string(leftModel));
+        IGraphics& ui = Open(order, leftModel, scale);
+        mPlugin->OnIdle();
+        ui.DrawFrame();
+        auto now = std::chrono::steady_clock::now();
+        for (int frame = 0; frame < 10; ++frame)
+        {
+          const float level = 0.05f + 0.097f * static_cast<float>((frame * 7) % 10);
+          for (int tag : {kCtrlTagInputMeter, kCtrlTagOutputMeter})
+          {
+            iplug::ISenderData<1> d;
+            d.vals[0] = {level, 0.6f * level};
+            ui.GetControlWithTag(tag)->OnMsgFromDelegate(iplug::kUpdateMessage, sizeof(d), &d);
+          }
+          now += std::chrono::milliseconds(20);
+          for (int tag : {kCtrlTagGrLeft, kCtrlTagGrHm3a})
+            MoveGainReductionMeter(*static_cast<GainReductionMeterControl*>(ui.GetControlWithTag(tag)),
+                                   frame % 4 == 3 ? 0.f : 18.f * level, now);
+          ui.DrawFrame();
+          ASSERT_TRUE(graphics_test::SameAsCairoAlone(ui)) << "frame " << frame;
+        }
+        KeepPicture(ui, "meters-order" + std::to_string(order) + "-model" + std::to_string(leftModel) + "-x" +
+                            std::to_string(static_cast<int>(scale * 100)));
+        mPlugin->CloseUI();
+        mPlugin->mClosedEditor = {};
+      }
+}
+
 TEST_F(LayoutTest, ThePresetBarReachesThePresetsAndOpensTheSettingsMenu)
 {
   IGraphics& ui = Open(0, 0);

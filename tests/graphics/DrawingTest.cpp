@@ -318,4 +318,103 @@ TEST(Drawing, FramesDrawTheSamePixelsAsCairoAtEveryScale)
   }
 }
 
+// Texts that a frame draws from kept masks, and lines along an axis that it fills as boxes, are
+// Cairo's own pixels: readout-like texts of both fonts and many sizes, on any sub-pixel position, in
+// any alignment and colour, whole or cut by the clip, drawn cold and again warm, and more of them than
+// the masks kept; lines of several widths.
+TEST(Text, FramesDrawTheSameTextAndLinesAsCairoAtEveryScale)
+{
+  std::mt19937 random(5);
+  auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto coord = [&](float hi) {
+    const float whole = static_cast<float>(pick(static_cast<int>(hi)));
+    switch (pick(6))
+    {
+    case 0: return whole + 0.5f;
+    case 1: return whole + 0.25f;
+    case 2: return whole + static_cast<float>(pick(1000)) / 1000.f;
+    default: return whole;
+    }
+  };
+  const char* words[] = {"-inf", "0.0 dB", "\xE2\x88\x92" "3.3 dB", "GAIN REDUCTION", "W", "ii", "Skelvane \xC2\xB7 0"};
+  const char* fonts[] = {"Roboto-Regular", "RobotoCondensed-Bold"};
+  const EAlign aligns[] = {EAlign::Near, EAlign::Center, EAlign::Far};
+  const EVAlign valigns[] = {EVAlign::Top, EVAlign::Middle, EVAlign::Bottom};
+  struct Item
+  {
+    IText style;
+    std::string str;
+    IRECT box;
+    IBlend blend;
+  };
+  std::vector<Item> items;
+  for (int i = 0; i < 400; ++i)
+  {
+    const int a = pick(4) == 0 ? pick(256) : 255;
+    IText style(static_cast<float>(7 + pick(14)) + (pick(3) == 0 ? 0.5f : 0.f), IColor(a, pick(256), pick(256), pick(256)),
+                fonts[pick(2)], aligns[pick(3)], valigns[pick(3)]);
+    std::string str = pick(2) ? std::string(words[pick(static_cast<int>(std::size(words)))])
+                              : std::to_string(-pick(600) / 10) + "." + std::to_string(pick(10)) + " dB";
+    const float l = coord(170.f) - 10.f, t = coord(90.f) - 5.f;
+    const IRECT box(l, t, l + coord(60.f), t + 4.f + coord(20.f));
+    items.push_back({style, str, box, pick(8) == 0 ? IBlend(EBlend::Default, 0.5f) : IBlend()});
+  }
+  struct Line
+  {
+    IColor color;
+    float x1, y1, x2, y2, thickness;
+  };
+  std::vector<Line> lines;
+  const float widths[] = {1.f, 0.5f, 2.f, 1.5f, 1.f / 0.75f};
+  for (int i = 0; i < 120; ++i)
+  {
+    const float x = coord(200.f), y = coord(100.f), length = coord(40.f);
+    const bool across = pick(2) == 0;
+    lines.push_back({IColor(pick(3) ? 255 : pick(256), pick(256), pick(256), pick(256)), x, y,
+                     across ? x + length : x, across ? y : y + length, widths[pick(5)]});
+  }
+  for (float scale : {0.75f, 1.f, 1.25f, 1.5f, 2.f})
+  {
+    SCOPED_TRACE(scale);
+    Fixture f, throughCairo;
+    throughCairo.g.SetDirectText(false);
+    for (IGraphics* g : {&f.g, &throughCairo.g})
+    {
+      LoadRoboto(*g);
+      g->Resize(200, 100, scale, false);
+      g->AttachPanelBackground(kBg);
+      g->AttachControl(new DrawFn(IRECT(0, 0, 200, 100), [&](IGraphics& g, const IRECT&) {
+        for (size_t i = 0; i < 300; ++i)
+          g.DrawText(items[i].style, items[i].str.c_str(), items[i].box, &items[i].blend);
+        for (const Line& l : lines)
+          g.DrawLine(l.color, l.x1, l.y1, l.x2, l.y2, nullptr, l.thickness);
+      }));
+      g->AttachControl(new DrawFn(IRECT(0, 0, 200, 100), [&](IGraphics& g, const IRECT&) {
+        g.ClipToRect(IRECT(20, 10, 150, 80)); // whole pixels at every scale but 0.75 and 1.25
+        for (size_t i = 300; i < items.size(); ++i)
+          g.DrawText(items[i].style, items[i].str.c_str(), items[i].box, &items[i].blend);
+      }));
+    }
+    for (int frame = 0; frame < 2; ++frame) // cold, then from the kept masks
+    {
+      for (IGraphics* g : {&f.g, &throughCairo.g})
+      {
+        g->SetAllControlsDirty();
+        ASSERT_TRUE(g->DrawFrame());
+      }
+      EXPECT_TRUE(SameAsCairoAlone(f.g));
+      EXPECT_TRUE(SameImages(f.g.GetSurface(), throughCairo.g.GetSurface()));
+    }
+    for (IGraphics* g : {&f.g, &throughCairo.g}) // a part only, under its own clip
+    {
+      g->SetAreaDirty(IRECT(33.3f, 10.f, 120.7f, 77.f));
+      ASSERT_TRUE(g->DrawFrame());
+    }
+    EXPECT_TRUE(SameImages(f.g.GetSurface(), throughCairo.g.GetSurface()));
+    if (scale == 1.5f)
+    {
+      EXPECT_TRUE(Snapshot(f.g, "text-masks"));
+    }
+  }
+}
 } // namespace graphics_test

@@ -55,16 +55,24 @@ pixman_image_t* BoxFill::Solid(uint32_t pixel, const uint16_t (&shorts)[4])
   return e.image;
 }
 
+uint32_t BoxFill::Convert(double red, double green, double blue, double alpha, uint16_t (&shorts)[4])
+{
+  // As cairo_set_source_rgba: clamped, premultiplied in 16 bits; pixman keeps the high 8 of each.
+  alpha = std::clamp(alpha, 0., 1.);
+  shorts[0] = ToShort(std::clamp(red, 0., 1.) * alpha);
+  shorts[1] = ToShort(std::clamp(green, 0., 1.) * alpha);
+  shorts[2] = ToShort(std::clamp(blue, 0., 1.) * alpha);
+  shorts[3] = ToShort(alpha);
+  return static_cast<uint32_t>(shorts[3] >> 8) << 24 | static_cast<uint32_t>(shorts[0] >> 8) << 16 |
+         static_cast<uint32_t>(shorts[1] & 0xFF00) | static_cast<uint32_t>(shorts[2] >> 8);
+}
+
 void BoxFill::Fill(double red, double green, double blue, double alpha, int x, int y, int w, int h)
 {
   if (!mTarget || w <= 0 || h <= 0)
     return;
-  // As cairo_set_source_rgba: clamped, premultiplied in 16 bits; pixman keeps the high 8 of each.
-  alpha = std::clamp(alpha, 0., 1.);
-  const uint16_t shorts[4] = {ToShort(std::clamp(red, 0., 1.) * alpha), ToShort(std::clamp(green, 0., 1.) * alpha),
-                              ToShort(std::clamp(blue, 0., 1.) * alpha), ToShort(alpha)};
-  const uint32_t pixel = static_cast<uint32_t>(shorts[3] >> 8) << 24 | static_cast<uint32_t>(shorts[0] >> 8) << 16 |
-                         static_cast<uint32_t>(shorts[1] & 0xFF00) | static_cast<uint32_t>(shorts[2] >> 8);
+  uint16_t shorts[4];
+  const uint32_t pixel = Convert(red, green, blue, alpha, shorts);
   if (shorts[3] < 0x100) // nothing shows: Cairo draws nothing either
     return;
   if (shorts[3] >= 0xFF00) // opaque: OVER is SOURCE
@@ -74,6 +82,18 @@ void BoxFill::Fill(double red, double green, double blue, double alpha, int x, i
     return;
   }
   pixman_image_composite32(PIXMAN_OP_OVER, Solid(pixel, shorts), nullptr, mTarget, 0, 0, 0, 0, x, y, w, h);
+}
+
+void BoxFill::Composite(double red, double green, double blue, double alpha, pixman_image_t* mask, int maskX,
+                        int maskY, int x, int y, int w, int h)
+{
+  if (!mTarget || !mask || w <= 0 || h <= 0)
+    return;
+  uint16_t shorts[4];
+  const uint32_t pixel = Convert(red, green, blue, alpha, shorts);
+  if (shorts[3] < 0x100)
+    return;
+  pixman_image_composite32(PIXMAN_OP_OVER, Solid(pixel, shorts), mask, mTarget, 0, 0, maskX, maskY, x, y, w, h);
 }
 } // namespace igraphics
 } // namespace iplug

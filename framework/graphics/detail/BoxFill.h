@@ -27,9 +27,15 @@ public:
   // Fills the box (x, y, w, h) of the target, already inside it, with a colour given as to
   // cairo_set_source_rgba (components 0..1, clamped; not premultiplied).
   void Fill(double red, double green, double blue, double alpha, int x, int y, int w, int h);
+  // Composites the colour through the mask (an a8 image, from its pixel (maskX, maskY)) onto the box
+  // (x, y, w, h) of the target, already inside it, with OVER, as Cairo draws glyphs.
+  void Composite(double red, double green, double blue, double alpha, pixman_image_t* mask, int maskX, int maskY,
+                 int x, int y, int w, int h);
 
 private:
   pixman_image_t* Solid(uint32_t pixel, const uint16_t (&shorts)[4]);
+  // The colour as cairo_set_source_rgba keeps it: premultiplied 16-bit components and their pixel.
+  static uint32_t Convert(double red, double green, double blue, double alpha, uint16_t (&shorts)[4]);
 
   cairo_surface_t* mSurface = nullptr;
   pixman_image_t* mTarget = nullptr;

@@ -118,7 +118,7 @@ bool FontCache::Load(const std::string& id, const void* bytes, size_t size)
 
 cairo_font_face_t* FontCache::Get(const char* id) const
 {
-  auto it = mFaces.find(id ? id : "");
+  auto it = mFaces.find(std::string_view(id ? id : ""));
   if (it != mFaces.end())
     return it->second;
   return mFirst ? mFirst : mFallback;
@@ -134,6 +134,9 @@ void FontCache::Select(cairo_t* cr, const IText& text) const
 FontCache::SizedFont& FontCache::Sized(const IText& text) const
 {
   const auto key = std::make_pair(Get(text.mFont), text.mSize > 0.f ? text.mSize : 1.f);
+  for (const auto& [recent, sized] : mRecentSized)
+    if (sized && recent == key)
+      return *sized;
   auto it = mSized.find(key);
   if (it == mSized.end())
   {
@@ -144,21 +147,24 @@ FontCache::SizedFont& FontCache::Sized(const IText& text) const
     it->second.ascent = static_cast<float>(fe.ascent);
     it->second.descent = static_cast<float>(fe.descent);
   }
+  mRecentSized[mNextRecent] = {key, &it->second};
+  mNextRecent = (mNextRecent + 1) % mRecentSized.size();
   return it->second;
 }
 
-FontCache::Extents FontCache::Measure(const IText& text, const std::string& str) const
+FontCache::Extents FontCache::Measure(const IText& text, std::string_view str) const
 {
   SizedFont& sized = Sized(text);
-  auto width = sized.widths.find(std::string_view(str));
+  auto width = sized.widths.find(str);
   if (width == sized.widths.end())
   {
+    std::string kept(str); // Cairo wants it terminated
     Select(mMeasureCtx, text);
     cairo_text_extents_t te;
-    cairo_text_extents(mMeasureCtx, str.c_str(), &te);
+    cairo_text_extents(mMeasureCtx, kept.c_str(), &te);
     if (sized.widths.size() >= kMaxKeptWidths)
       sized.widths.clear();
-    width = sized.widths.emplace(str, static_cast<float>(te.x_advance)).first;
+    width = sized.widths.emplace(std::move(kept), static_cast<float>(te.x_advance)).first;
   }
   return Extents{width->second, sized.ascent, sized.descent};
 }

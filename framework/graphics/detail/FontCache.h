@@ -1,6 +1,7 @@
 #pragma once
 // The editor's fonts: TrueType faces loaded from memory through FreeType, registered by name, used
 // through cairo-ft with hinting off so that text widths scale linearly with the draw scale.
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -43,7 +44,7 @@ public:
   };
   // Text must be valid UTF-8. Widths are kept per face, size and text (readouts repeat), up to
   // kMaxKeptWidths per face and size.
-  Extents Measure(const IText& text, const std::string& str) const;
+  Extents Measure(const IText& text, std::string_view str) const;
   static constexpr std::size_t kMaxKeptWidths = 4096;
   // Selects the style's face, size and the unhinted options on a context.
   void Select(cairo_t* cr, const IText& text) const;
@@ -63,7 +64,10 @@ private:
 
   std::shared_ptr<FtLibrary> mLibrary;
   mutable std::map<std::pair<cairo_font_face_t*, float>, SizedFont> mSized;
-  std::map<std::string, cairo_font_face_t*> mFaces;
+  // The few face and size pairs a frame measures, found without the map (its nodes stay put).
+  mutable std::array<std::pair<std::pair<cairo_font_face_t*, float>, SizedFont*>, 4> mRecentSized{};
+  mutable std::size_t mNextRecent = 0;
+  std::map<std::string, cairo_font_face_t*, std::less<>> mFaces;
   cairo_font_face_t* mFirst = nullptr;
   cairo_font_face_t* mFallback = nullptr;
   cairo_font_options_t* mOptions = nullptr;
