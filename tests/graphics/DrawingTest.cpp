@@ -28,6 +28,18 @@ struct Fixture
   TestDelegate dlg;
   IGraphics g{dlg, 200, 100};
 };
+
+// Both redraw a part of themselves, under its own clip, and still hold the same pixels.
+::testing::AssertionResult SamePartRedrawn(IGraphics& a, IGraphics& b)
+{
+  for (IGraphics* g : {&a, &b})
+  {
+    g->SetAreaDirty(IRECT(33.3f, 10.f, 120.7f, 77.f));
+    if (!g->DrawFrame())
+      return ::testing::AssertionFailure() << "the part was not drawn";
+  }
+  return SameImages(a.GetSurface(), b.GetSurface());
+}
 } // namespace
 
 TEST(Drawing, PrimitivesLandAtTheirDesignPositionsAtEveryScale)
@@ -309,12 +321,7 @@ TEST(Drawing, FramesDrawTheSamePixelsAsCairoAtEveryScale)
     }
     EXPECT_TRUE(SameAsCairoAlone(f.g));
     EXPECT_TRUE(SameImages(f.g.GetSurface(), throughCairo.g.GetSurface()));
-    for (IGraphics* g : {&f.g, &throughCairo.g}) // a part only, under its own clip
-    {
-      g->SetAreaDirty(IRECT(33.3f, 10.f, 120.7f, 77.f));
-      ASSERT_TRUE(g->DrawFrame());
-    }
-    EXPECT_TRUE(SameImages(f.g.GetSurface(), throughCairo.g.GetSurface()));
+    EXPECT_TRUE(SamePartRedrawn(f.g, throughCairo.g));
   }
 }
 
@@ -405,12 +412,7 @@ TEST(Text, FramesDrawTheSameTextAndLinesAsCairoAtEveryScale)
       EXPECT_TRUE(SameAsCairoAlone(f.g));
       EXPECT_TRUE(SameImages(f.g.GetSurface(), throughCairo.g.GetSurface()));
     }
-    for (IGraphics* g : {&f.g, &throughCairo.g}) // a part only, under its own clip
-    {
-      g->SetAreaDirty(IRECT(33.3f, 10.f, 120.7f, 77.f));
-      ASSERT_TRUE(g->DrawFrame());
-    }
-    EXPECT_TRUE(SameImages(f.g.GetSurface(), throughCairo.g.GetSurface()));
+    EXPECT_TRUE(SamePartRedrawn(f.g, throughCairo.g));
     if (scale == 1.5f)
     {
       EXPECT_TRUE(Snapshot(f.g, "text-masks"));

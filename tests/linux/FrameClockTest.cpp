@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HeldRunLoop.h"
 #include "IGraphics.h"
 #include "IPlugVST3.h"
 #include "X11EditorView.h"
@@ -76,20 +77,18 @@ public:
   bool dirtyOnIdle = false;
 };
 
-// Keeps what is registered, as hosts do, and fires a timer only when the test says so.
-class ManualLoop final : public Linux::IRunLoop
+// Fires a timer only when the test says so; may refuse the frame clock.
+class ManualLoop final : public HeldRunLoop
 {
 public:
   bool refuseFrameClock = false;
   int frameClockRegistrations = 0;
-  std::vector<IPtr<Linux::IEventHandler>> handlers;
-  std::vector<std::pair<IPtr<Linux::ITimerHandler>, Linux::TimerInterval>> timers;
 
   Linux::ITimerHandler* Timer(Linux::TimerInterval ms) const
   {
-    for (const auto& [handler, interval] : timers)
-      if (interval == ms)
-        return handler.get();
+    for (size_t i = 0; i < timers.size(); ++i)
+      if (intervals[i] == ms)
+        return timers[i].get();
     return nullptr;
   }
   bool HasFrameClock() const { return Timer(iplug::kFrameTimerMs) != nullptr; }
@@ -100,31 +99,14 @@ public:
     handler->onTimer();
   }
 
-  tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor) override
+protected:
+  bool Accepts(Linux::TimerInterval ms) override
   {
-    handlers.emplace_back(handler);
-    return kResultOk;
+    if (ms != iplug::kFrameTimerMs)
+      return true;
+    ++frameClockRegistrations;
+    return !refuseFrameClock;
   }
-  tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
-  {
-    std::erase_if(handlers, [&](const auto& h) { return h.get() == handler; });
-    return kResultOk;
-  }
-  tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
-  {
-    if (ms == iplug::kFrameTimerMs && (++frameClockRegistrations, refuseFrameClock))
-      return kResultFalse;
-    timers.emplace_back(handler, ms);
-    return kResultOk;
-  }
-  tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
-  {
-    std::erase_if(timers, [&](const auto& t) { return t.first.get() == handler; });
-    return kResultOk;
-  }
-  tresult PLUGIN_API queryInterface(const TUID, void**) override { return kNoInterface; }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
 };
 
 // A host frame that offers the loop and keeps the window's size.

@@ -4,47 +4,21 @@
 #include <functional>
 #include <vector>
 
+#include "HeldRunLoop.h"
 #include "RunLoopClient.h"
 
 namespace
 {
 using namespace Steinberg;
 
-// Holds what is registered (with references, as hosts do); refuses timers after `timersAccepted`.
-class ScriptedLoop : public Linux::IRunLoop
+// Refuses timers after `timersAccepted`.
+class ScriptedLoop : public HeldRunLoop
 {
 public:
   int timersAccepted = 2;
-  std::vector<IPtr<Linux::IEventHandler>> handlers;
-  std::vector<IPtr<Linux::ITimerHandler>> timers;
-  std::vector<Linux::TimerInterval> intervals;
 
-  tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor) override
-  {
-    handlers.emplace_back(handler);
-    return kResultOk;
-  }
-  tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
-  {
-    std::erase_if(handlers, [&](const auto& h) { return h.get() == handler; });
-    return kResultOk;
-  }
-  tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
-  {
-    if (static_cast<int>(timers.size()) >= timersAccepted)
-      return kResultFalse;
-    timers.emplace_back(handler);
-    intervals.push_back(ms);
-    return kResultOk;
-  }
-  tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
-  {
-    std::erase_if(timers, [&](const auto& t) { return t.get() == handler; });
-    return kResultOk;
-  }
-  tresult PLUGIN_API queryInterface(const TUID, void**) override { return kNoInterface; }
-  uint32 PLUGIN_API addRef() override { return 1; }
-  uint32 PLUGIN_API release() override { return 1; }
+protected:
+  bool Accepts(Linux::TimerInterval) override { return static_cast<int>(timers.size()) < timersAccepted; }
 };
 
 struct Calls
