@@ -346,8 +346,6 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
   const IRECT box = PlaceText(text, e, bounds);
   if (DrawTextDirectly(text, s, box.L, box.T + e.ascent, blend))
     return;
-  if (sanitized.empty())
-    sanitized = s;
   cairo_save(Ctx());
   if (text.mAngle != 0.f)
   {
@@ -358,7 +356,7 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
   mFonts->Select(Ctx(), text);
   SetSource(Ctx(), text.mFGColor, blend);
   cairo_move_to(Ctx(), box.L, box.T + e.ascent);
-  cairo_show_text(Ctx(), sanitized.c_str());
+  cairo_show_text(Ctx(), sanitized.empty() ? str : sanitized.c_str()); // str when it was valid
   cairo_restore(Ctx());
 }
 
