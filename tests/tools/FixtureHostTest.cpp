@@ -9,6 +9,7 @@
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/vstspeaker.h>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -199,6 +200,63 @@ TEST(FixtureHost, ProcessesOnAnotherThread) {
   });
   audio.join();
   EXPECT_EQ(Probe(l)->processCalls(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+void ProcessPeak(vsthost::Plugin& p, double peak, int32 frames) {
+  const std::vector<double> input(static_cast<size_t>(frames), peak);
+  for (int c = 0; c < 2; ++c) p.buffers().setInput(0, c, input.data(), frames);
+  EXPECT_EQ(p.process(frames), kResultOk);
+}
+
+TEST(FixtureHost, OutputChangesReachTheControllerWhenForwarded) {
+  Loaded l = Load(FIXTURE_BUNDLE);
+  ASSERT_TRUE(l.plugin);
+  Start(*l.plugin, Vst::kSample32, 64);
+  for (double peak : {0.25, 0.5, 0.75}) ProcessPeak(*l.plugin, peak, 64);
+  EXPECT_EQ(Probe(l)->levelsReceived(), 0);  // nothing reaches the controller from the audio thread
+  EXPECT_EQ(l->forwardOutputChanges(), 3);
+  EXPECT_EQ(l->normalized(fixture::kLevelId), 0.75);
+  EXPECT_EQ(Probe(l)->levelsReceived(), 3);
+  EXPECT_TRUE(Probe(l)->levelsInOrder());
+  EXPECT_EQ(l->forwardOutputChanges(), 0);
+  EXPECT_EQ(l->droppedOutputChanges(), 0u);
+}
+
+TEST(FixtureHost, OutputChangesBeyondTheFeedAreDroppedAndCounted) {
+  Loaded l = Load(FIXTURE_BUNDLE);
+  ASSERT_TRUE(l.plugin);
+  Start(*l.plugin, Vst::kSample32, 1);
+  constexpr int kBlocks = 9000;  // more than the feed holds between two forwards
+  for (int b = 0; b < kBlocks; ++b) ProcessPeak(*l.plugin, b / double(kBlocks), 1);
+  const int forwarded = l->forwardOutputChanges();
+  EXPECT_GT(forwarded, 0);
+  EXPECT_EQ(forwarded + static_cast<int>(l->droppedOutputChanges()), kBlocks);
+  EXPECT_TRUE(Probe(l)->levelsInOrder());  // the oldest are kept, the newest dropped
+  ProcessPeak(*l.plugin, 1.0, 1);
+  EXPECT_EQ(l->forwardOutputChanges(), 1);  // room again after the forward
+}
+
+TEST(FixtureHost, OutputChangesForwardWhileTheAudioThreadProcesses) {
+  Loaded l = Load(FIXTURE_BUNDLE);
+  ASSERT_TRUE(l.plugin);
+  Start(*l.plugin, Vst::kSample32, 16);
+  constexpr int kBlocks = 20000;
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    for (int b = 0; b < kBlocks; ++b) ProcessPeak(*l.plugin, b / double(kBlocks), 16);
+    done = true;
+  });
+  int forwarded = 0;
+  while (!done) forwarded += l->forwardOutputChanges();
+  audio.join();
+  forwarded += l->forwardOutputChanges();
+  EXPECT_EQ(forwarded + static_cast<int>(l->droppedOutputChanges()), kBlocks);
+  EXPECT_EQ(Probe(l)->levelsReceived(), forwarded);
+  EXPECT_TRUE(Probe(l)->levelsInOrder());
 }
 
 }  // namespace

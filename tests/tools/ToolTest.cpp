@@ -66,7 +66,7 @@ TEST_F(ToolTest, InfoListsClassesBusesAndParameters) {
   for (const char* expected : {"\"Host Fixture\" (Audio Module Class)", "controller the same object",
                                "samples: 32-bit 64-bit", "bus audio in 0 \"In\": 2 channels, main",
                                "7 \"Gain\" [dB] steps 0, default 0.500000 = \"0.0\"", "-24.0 | -12.0 | 0.0",
-                               "Off | On", "bypass", "gain-reduction query: offered"})
+                               "Off | On", "bypass", "11 \"Level\"", "read-only", "gain-reduction query: offered"})
     EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
 }
 

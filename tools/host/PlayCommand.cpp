@@ -71,11 +71,14 @@ int RunPlay(const Options& o) {
     PlayInRealTime(session, signal, o.rate, block, seconds, failed);
     done = true;
   });
+  // The host's UI thread: the editor's run loop, and the processor's output parameter values handed to
+  // the controller whenever the loop turns (the plug-in's own timers and events, or 100 ms at most).
   while (!done) {
     if (editor)
-      editor->runLoop().runFor(100);
+      editor->runLoop().runOnce(100);
     else
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    session.plugin().forwardOutputChanges();
   }
   audio.join();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();

@@ -13,6 +13,7 @@ using namespace Steinberg;
 namespace {
 
 constexpr int kMaxQueues = 256;
+constexpr size_t kOutputFeedCapacity = 8192;  // values; the UI thread drains it at least ten times a second
 constexpr int kMaxPointsPerQueue = 64;
 constexpr int kMaxEvents = 256;
 
@@ -38,6 +39,7 @@ Plugin::Plugin(Module& module)
       handler_(owned(new ComponentHandler)),
       inChanges_(kMaxQueues, kMaxPointsPerQueue),
       outChanges_(kMaxQueues, kMaxPointsPerQueue),
+      outFeed_(kOutputFeedCapacity),
       inEvents_(kMaxEvents),
       outEvents_(kMaxEvents) {}
 
@@ -224,6 +226,7 @@ tresult Plugin::run(int32 frames, int32 numInputs, int32 numOutputs) {
   outChanges_.clear();
   outEvents_.clear();
   const tresult result = processor_->process(data_);
+  outFeed_.collect(outChanges_);
   inChanges_.clear();
   inEvents_.clear();
   context_.projectTimeSamples += frames;

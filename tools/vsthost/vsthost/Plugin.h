@@ -16,6 +16,7 @@
 
 #include "vsthost/HostObjects.h"
 #include "vsthost/Module.h"
+#include "vsthost/OutputFeed.h"
 #include "vsthost/ParameterChanges.h"
 #include "vsthost/ProcessBuffers.h"
 
@@ -100,6 +101,10 @@ class Plugin {
   Steinberg::tresult processWithoutAudio(Steinberg::int32 frames);
   // The record handed to process, for calls a test wants to shape itself.
   Steinberg::Vst::ProcessData& processData() { return data_; }
+  // [UI thread] Hands the controller the output parameter values of the process calls since the last
+  // call, as a host does; returns how many it handed on.
+  int forwardOutputChanges() { return controller_ ? outFeed_.forward(*controller_) : 0; }
+  uint64_t droppedOutputChanges() const { return outFeed_.dropped(); }
 
   // State through memory streams. loadComponentState also hands the state to the controller.
   std::optional<std::vector<char>> saveComponentState() const;
@@ -154,6 +159,7 @@ class Plugin {
   Steinberg::Vst::ProcessSetup setup_{};
   ProcessBuffers buffers_;
   ParameterChanges inChanges_, outChanges_;
+  OutputFeed outFeed_;
   EventList inEvents_, outEvents_;
   Steinberg::Vst::ProcessContext context_{};
   Steinberg::Vst::ProcessData data_{};
