@@ -92,6 +92,18 @@ TEST_F(ToolTest, RenderAppliesSettingsAndReportsLevels) {
   EXPECT_NE(again.output.find("64-bit, 48000 Hz, 77-frame blocks, 96000 frames"), std::string::npos) << again.output;
 }
 
+TEST_F(ToolTest, PlayLoopsAFileAtItsOwnRate) {
+  const std::string file = (dir_ / "in.wav").string(), shortFile = (dir_ / "short.wav").string();
+  ASSERT_EQ(Tool(std::string("render ") + FIXTURE_BUNDLE + " --rate 44100 --seconds 0.1 --out '" + file + "'").status, 0);
+  ASSERT_EQ(Tool(std::string("render ") + FIXTURE_BUNDLE + " --seconds 0.001 --out '" + shortFile + "'").status, 0);
+  const Result r = Tool(std::string("play ") + FIXTURE_BUNDLE + " --in '" + file + "' --seconds 0.3");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("(64-frame blocks, 44100 Hz)"), std::string::npos) << r.output;
+  const Result tooShort = Tool(std::string("play ") + FIXTURE_BUNDLE + " --in '" + shortFile + "'");
+  EXPECT_EQ(tooShort.status, 1);
+  EXPECT_NE(tooShort.output.find("is shorter than one block"), std::string::npos) << tooShort.output;
+}
+
 TEST_F(ToolTest, BadInputGetsAClearRefusal) {
   struct Case {
     std::string args;
@@ -108,6 +120,7 @@ TEST_F(ToolTest, BadInputGetsAClearRefusal) {
       {std::string("snapshot ") + FIXTURE_BUNDLE + " --out x.png", 1, "the controller has no view"},
       {"dance x", 2, "unknown command"},
       {"play /no/such.vst3 --editor", 1, "cannot load"},
+      {std::string("play ") + FIXTURE_BUNDLE + " --in /no/such.wav", 1, "cannot read /no/such.wav"},
       {"info", 2, "usage:"},
   };
   for (const Case& c : cases) {

@@ -92,7 +92,8 @@ const char* Usage() {
          "  skelvane-host bench BUNDLE [--set \"Title=text\" ...] [--block N] [--rate R]\n"
          "                [--float32|--float64] [--seconds S] [--cpu N]\n"
          "  skelvane-host snapshot BUNDLE --out FILE.png [--set \"Title=text\" ...] [--seconds S]\n"
-         "  skelvane-host play BUNDLE [--editor] [--set \"Title=text\" ...] [--block N] [--rate R] [--seconds S]\n";
+         "  skelvane-host play BUNDLE [--editor] [--in IN.wav] [--set \"Title=text\" ...] [--block N] [--rate R]\n"
+         "                [--seconds S]\n";
 }
 
 }  // namespace host

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 namespace host {
@@ -38,6 +39,17 @@ void PlayInRealTime(Session& session, const Audio& signal, double rate, int bloc
   }
 }
 
+// The test signal, or the file given with --in (played at its own rate), looped.
+std::optional<Audio> PlaySignal(const Options& o, int block, std::string& error) {
+  if (o.in.empty()) return GenerateTestSignal(o.rate, 4.0);
+  auto audio = ReadAudioFile(o.in, error);
+  if (audio && audio->frames() < static_cast<size_t>(block)) {
+    error = o.in + " is shorter than one block";
+    return std::nullopt;
+  }
+  return audio;
+}
+
 }  // namespace
 
 // Plays the test signal through the plug-in in real time on an audio thread of its own, with the
@@ -46,8 +58,10 @@ int RunPlay(const Options& o) {
   std::string error;
   Session session;
   const int block = o.block > 0 ? o.block : kDefaultBlock;
-  if (!session.open(o.bundle, error) || !session.resolveSettings(o.sets, error) ||
-      !session.prepare(2, o.rate, block, o.sampleSize.value_or(Steinberg::Vst::kSample32), error)) {
+  const std::optional<Audio> signal = PlaySignal(o, block, error);
+  const double rate = signal ? signal->rate : o.rate;
+  if (!signal || !session.open(o.bundle, error) || !session.resolveSettings(o.sets, error) ||
+      !session.prepare(2, rate, block, o.sampleSize.value_or(Steinberg::Vst::kSample32), error)) {
     std::fprintf(stderr, "skelvane-host: %s\n", error.c_str());
     return 1;
   }
@@ -61,14 +75,13 @@ int RunPlay(const Options& o) {
     }
     editor->runLoop().runFor(500);
   }
-  const Audio signal = GenerateTestSignal(o.rate, 4.0);
   const double seconds = o.seconds > 0 ? o.seconds : kDefaultSeconds;
   std::atomic<bool> failed{false};
   std::atomic<bool> done{false};
   const double cpuBefore = CpuSeconds();
   const auto wallBefore = std::chrono::steady_clock::now();
   std::thread audio([&] {
-    PlayInRealTime(session, signal, o.rate, block, seconds, failed);
+    PlayInRealTime(session, *signal, rate, block, seconds, failed);
     done = true;
   });
   // The host's UI thread: the editor's run loop, and the processor's output parameter values handed to
@@ -89,7 +102,7 @@ int RunPlay(const Options& o) {
     return 1;
   }
   std::printf("%s: %.1f s played in real time (%d-frame blocks, %.0f Hz)%s: process CPU %.2f s, %.2f %% of one core\n",
-              session.name().c_str(), wall, block, o.rate, o.editor ? " with the editor open" : "", cpu,
+              session.name().c_str(), wall, block, rate, o.editor ? " with the editor open" : "", cpu,
               100.0 * cpu / wall);
   return 0;
 }
