@@ -190,7 +190,7 @@ double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount, in
   CopyIn(channels, channelCount, frameCount, mAlt);
   const ChannelPointers alt = PointersTo(mAlt), dry = PointersTo(mDry);
   double grA, grB;
-  if (channelCount <= kEngineChannels && mHm3aComp.SameDetector(mHm3aLimit))
+  if (channelCount <= kEngineChannels && mHm3aComp.SameDetector(mHm3aLimit, channelCount))
     ActiveSlotKernels().hm3aPair(mHm3aComp, mHm3aLimit, channels, alt.get(), channelCount, frameCount, grA,
                                  grB);
   else if (mHm3aComp.SameDetector(mHm3aLimit))

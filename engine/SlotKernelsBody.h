@@ -397,7 +397,11 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
   shelf.ProcessPairs(
       frames, [&](int t) { return FrameOf(ch, n, t); }, [&](int t, Lanes2 y) { f.peak[t] = PeakOf(y, n); });
   shelf.StoreTo(n, comp.mSidechainShelf);
-  limit.mSidechainShelf = comp.mSidechainShelf;
+  for (int c = 0; c < n; ++c) // the coefficients agree already (SameDetector for n channels)
+  {
+    limit.mSidechainShelf.mSections[c].z1 = comp.mSidechainShelf.mSections[c].z1;
+    limit.mSidechainShelf.mSections[c].z2 = comp.mSidechainShelf.mSections[c].z2;
+  }
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, std::min(comp.mFlatStartPeak, limit.mFlatStartPeak));
   TargetsOf(comp.mProfile.mCurve, f.peak, f.levelDb, frames,
