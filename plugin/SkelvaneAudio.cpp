@@ -81,6 +81,11 @@ EngineSettings Skelvane::MakeEngineSettings() const
 
 const EngineSettings& Skelvane::BlockSettings()
 {
+  // No value was stored since the last block: the 22 parameter objects need not be read (nor fetched).
+  const std::uint32_t changes = ParamChangeCount();
+  if (mBlockSettingsValid && changes == mBlockParamChanges)
+    return mBlockSettings;
+  mBlockParamChanges = changes;
   bool changed = !mBlockSettingsValid;
   for (int i = 0; i < kNumParams; ++i)
   {
