@@ -1,5 +1,6 @@
 #include "CompressorEngine.h"
 
+#include "AudioPath.h"
 #include "Hm3aProfile.h"
 #include "Hm76Profile.h"
 #include "HmDsProfile.h"
@@ -160,7 +161,7 @@ void CompressorEngine::Reset()
   mSnap = true;
 }
 
-void CompressorEngine::ApplySettings(const EngineSettings& s)
+SKELVANE_AUDIO_PATH void CompressorEngine::ApplySettings(const EngineSettings& s)
 {
   // The same settings again change nothing: every step below would give what it gave the last time
   // (the order swap and the re-activation only act on a change, and the snap is not pending).
@@ -248,7 +249,7 @@ double CompressorEngine::EstimateMakeupDb(const EngineSettings& s) const
   return 0.97 * total - s.inputDb;
 }
 
-void CompressorEngine::Process(const double* const* inputs, double* const* outputs, int channelCount,
+SKELVANE_AUDIO_PATH void CompressorEngine::Process(const double* const* inputs, double* const* outputs, int channelCount,
                                int frameCount)
 {
   for (int c = kEngineChannels; c < channelCount && frameCount > 0; ++c)
@@ -262,7 +263,7 @@ void CompressorEngine::Process(const double* const* inputs, double* const* outpu
     ProcessSubBlock(inputs, outputs, n, start, std::min(kSubBlock, frameCount - start));
 }
 
-void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* const* outputs, int n, int start,
+SKELVANE_AUDIO_PATH void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* const* outputs, int n, int start,
                                        int frames)
 {
   if (mBypassRamp.mValue == 0. && mBypassRamp.mTarget == 0.)
@@ -292,7 +293,7 @@ void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* cons
   Raise(mGrHm3aDb, e * gr.hm3a);
 }
 
-const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, double coef, int frames)
+SKELVANE_AUDIO_PATH const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, double coef, int frames)
 {
   if (smoother.mValue != smoother.mTarget)
   {
@@ -311,7 +312,7 @@ const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, doubl
 }
 
 // Each smoother advances on its own (they do not interact); a settled one holds its value.
-void CompressorEngine::SmoothGains(int frames)
+SKELVANE_AUDIO_PATH void CompressorEngine::SmoothGains(int frames)
 {
   mGains.input.Follow(mInputSmoother, mSmooth10Coef, frames);
   mGains.hm76Drive.Follow(mHm76DriveSmoother, mSmooth10Coef, frames);
@@ -324,7 +325,7 @@ void CompressorEngine::SmoothGains(int frames)
 // an input, the dry signal is read from the input, else from a copy. Where no output shares memory with an
 // input or another output either, the work signal is formed in the outputs themselves (the output stage
 // reads each frame there before it writes it), so that no further buffer is touched; else in mWork.
-void CompressorEngine::ReadInput(const double* const* inputs, double* const* outputs, int n, int start,
+SKELVANE_AUDIO_PATH void CompressorEngine::ReadInput(const double* const* inputs, double* const* outputs, int n, int start,
                                  int frames, const double** dry, double** work)
 {
   const bool keepCopy = OverlapsAny(inputs, outputs, n, start, frames);
@@ -348,7 +349,7 @@ void CompressorEngine::ReadInput(const double* const* inputs, double* const* out
   }
 }
 
-CompressorEngine::Readings CompressorEngine::RunChains(double* const* work, int n, int frames)
+SKELVANE_AUDIO_PATH CompressorEngine::Readings CompressorEngine::RunChains(double* const* work, int n, int frames)
 {
   // A drive settled at exactly 1 goes as none.
   const auto drive = [](const FrameGain& g)
@@ -389,7 +390,7 @@ CompressorEngine::Readings CompressorEngine::RunChains(double* const* work, int 
 
 // Mix, make-up, output gain and the bypass crossfade, frames as the lanes of a vector; returns whether
 // every sample is finite. Each lane computes what the scalar expressions of one frame compute.
-bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* dry, const double* const* work,
+SKELVANE_AUDIO_PATH bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* dry, const double* const* work,
                                    int n, int start, int frames)
 {
   // The mix and the mix smoother's frames were taken before the chains ran.

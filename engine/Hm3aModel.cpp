@@ -1,5 +1,6 @@
 #include "Hm3aModel.h"
 
+#include "AudioPath.h"
 #include "Detector.h"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ bool Hm3aModel::SameDetector(const Hm3aModel& other) const
   return SameDetector(other, kMaxChannels);
 }
 
-bool Hm3aModel::SameDetector(const Hm3aModel& other, int channelCount) const
+SKELVANE_AUDIO_PATH bool Hm3aModel::SameDetector(const Hm3aModel& other, int channelCount) const
 {
   const int n = std::clamp(channelCount, 0, kMaxChannels);
   for (int c = 0; c < n; ++c)

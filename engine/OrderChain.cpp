@@ -1,5 +1,6 @@
 #include "OrderChain.h"
 
+#include "AudioPath.h"
 #include "KnobTables.h"
 #include "SlotKernels.h"
 
@@ -127,7 +128,7 @@ double ProcessHmDsWithDrive(double* const* channels, int channelCount, int frame
                    [&](HmDsModel& m) { return m.Process(channels, channelCount, frameCount); });
 }
 
-double CrossfadeToAlternate(double* const* channels, double* const* alt, int channelCount, int frameCount,
+SKELVANE_AUDIO_PATH double CrossfadeToAlternate(double* const* channels, double* const* alt, int channelCount, int frameCount,
                             LinearRamp& ramp)
 {
   if (ramp.Settled() && ramp.mValue != 1.)
@@ -142,7 +143,7 @@ double CrossfadeToAlternate(double* const* channels, double* const* alt, int cha
   return v;
 }
 
-double ApplySlotEnable(double* const* channels, double* const* dry, int channelCount, int frameCount,
+SKELVANE_AUDIO_PATH double ApplySlotEnable(double* const* channels, double* const* dry, int channelCount, int frameCount,
                        LinearRamp& ramp)
 {
   if (ramp.Settled() && ramp.mValue == 1.)
@@ -199,7 +200,7 @@ void OrderChain::ApplySettings(const EngineSettings& s, const EngineSettings* pr
   SetRamp(mModeRamp, s.limitMode, rampStep);
 }
 
-double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, int frameCount,
+SKELVANE_AUDIO_PATH double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, int frameCount,
                                    const double* hm76Drive, const double* hmDsDrive)
 {
   CopyDryIn(channels, channelCount, frameCount, mLeftEnable, mDry);
@@ -217,7 +218,7 @@ double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, in
   return ApplySlotEnable(channels, dry.get(), channelCount, frameCount, mLeftEnable) * gr;
 }
 
-double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount, int frameCount)
+SKELVANE_AUDIO_PATH double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount, int frameCount)
 {
   CopyDryIn(channels, channelCount, frameCount, mHm3aEnable, mDry);
   CopyIn(channels, channelCount, frameCount, mAlt);

@@ -10,6 +10,7 @@
 // keeps its drive.
 
 #include "Hm3aModel.h"
+#include "AudioPath.h"
 #include "Hm76Model.h"
 #include "HmDsModel.h"
 
