@@ -216,6 +216,9 @@ TEST(FixtureHost, OutputChangesReachTheControllerWhenForwarded) {
   Loaded l = Load(FIXTURE_BUNDLE);
   ASSERT_TRUE(l.plugin);
   Start(*l.plugin, Vst::kSample32, 64);
+  ProcessPeak(*l.plugin, 0.125, 64);
+  EXPECT_EQ(l->forwardOutputChanges(), 0);  // not carried until asked for
+  l->carryOutputChanges(true);
   for (double peak : {0.25, 0.5, 0.75}) ProcessPeak(*l.plugin, peak, 64);
   EXPECT_EQ(Probe(l)->levelsReceived(), 0);  // nothing reaches the controller from the audio thread
   EXPECT_EQ(l->forwardOutputChanges(), 3);
@@ -230,6 +233,7 @@ TEST(FixtureHost, OutputChangesBeyondTheFeedAreDroppedAndCounted) {
   Loaded l = Load(FIXTURE_BUNDLE);
   ASSERT_TRUE(l.plugin);
   Start(*l.plugin, Vst::kSample32, 1);
+  l->carryOutputChanges(true);
   constexpr int kBlocks = 9000;  // more than the feed holds between two forwards
   for (int b = 0; b < kBlocks; ++b) ProcessPeak(*l.plugin, b / double(kBlocks), 1);
   const int forwarded = l->forwardOutputChanges();
@@ -244,6 +248,7 @@ TEST(FixtureHost, OutputChangesForwardWhileTheAudioThreadProcesses) {
   Loaded l = Load(FIXTURE_BUNDLE);
   ASSERT_TRUE(l.plugin);
   Start(*l.plugin, Vst::kSample32, 16);
+  l->carryOutputChanges(true);
   constexpr int kBlocks = 20000;
   std::atomic<bool> done{false};
   std::thread audio([&] {

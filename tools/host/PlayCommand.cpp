@@ -66,6 +66,7 @@ int RunPlay(const Options& o) {
     return 1;
   }
   session.queueSettings();
+  session.plugin().carryOutputChanges(true);
   std::unique_ptr<vsthost::EditorSession> editor;
   if (o.editor) {
     editor = vsthost::EditorSession::Open(session.plugin().controller(), error);

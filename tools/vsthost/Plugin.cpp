@@ -226,7 +226,7 @@ tresult Plugin::run(int32 frames, int32 numInputs, int32 numOutputs) {
   outChanges_.clear();
   outEvents_.clear();
   const tresult result = processor_->process(data_);
-  outFeed_.collect(outChanges_);
+  if (carryOutput_) outFeed_.collect(outChanges_);
   inChanges_.clear();
   inEvents_.clear();
   context_.projectTimeSamples += frames;

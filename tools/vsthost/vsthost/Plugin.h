@@ -101,8 +101,10 @@ class Plugin {
   Steinberg::tresult processWithoutAudio(Steinberg::int32 frames);
   // The record handed to process, for calls a test wants to shape itself.
   Steinberg::Vst::ProcessData& processData() { return data_; }
-  // [UI thread] Hands the controller the output parameter values of the process calls since the last
-  // call, as a host does; returns how many it handed on.
+  // The output parameter values of each process call are kept for the controller once this is on (set
+  // it before processing starts); forwardOutputChanges [UI thread] hands on those kept since its last
+  // call, as a host does, and returns how many.
+  void carryOutputChanges(bool on) { carryOutput_ = on; }
   int forwardOutputChanges() { return controller_ ? outFeed_.forward(*controller_) : 0; }
   uint64_t droppedOutputChanges() const { return outFeed_.dropped(); }
 
@@ -154,7 +156,7 @@ class Plugin {
   Steinberg::IPtr<Steinberg::Vst::IEditController> controller_;
   Steinberg::IPtr<Steinberg::Vst::IConnectionPoint> componentPoint_, controllerPoint_;
   bool separate_ = false, controllerInitialized_ = false;
-  bool active_ = false, processing_ = false;
+  bool active_ = false, processing_ = false, carryOutput_ = false;
 
   Steinberg::Vst::ProcessSetup setup_{};
   ProcessBuffers buffers_;
