@@ -1,5 +1,6 @@
 #include "CompressorEngine.h"
 
+#include "AudioPath.h"
 #include "Hm3aProfile.h"
 #include "Hm76Profile.h"
 #include "HmDsProfile.h"
@@ -83,14 +84,30 @@ Lanes2 CrossfadeLanes(Lanes2 from, Lanes2 to, Lanes2 v)
   return Select<Lanes2>(v == 1., to, Select<Lanes2>(v == 0., from, between));
 }
 
-// Whether a sub-block of any input channel shares memory with one of any output channel.
-bool OverlapsAny(const double* const* inputs, const double* const* outputs, int n, int start, int frames)
+// Whether the sub-blocks of two channels share memory.
+bool Overlap(const double* a, const double* b, int start, int frames)
 {
   const auto at = [&](const double* p) { return reinterpret_cast<std::uintptr_t>(p + start); };
   const std::uintptr_t bytes = static_cast<std::uintptr_t>(frames) * sizeof(double);
+  return at(a) < at(b) + bytes && at(b) < at(a) + bytes;
+}
+
+// Whether a sub-block of any input channel shares memory with one of any output channel.
+bool OverlapsAny(const double* const* inputs, const double* const* outputs, int n, int start, int frames)
+{
   for (int c = 0; c < n; ++c)
     for (int d = 0; d < n; ++d)
-      if (at(inputs[c]) < at(outputs[d]) + bytes && at(outputs[d]) < at(inputs[c]) + bytes)
+      if (Overlap(inputs[c], outputs[d], start, frames))
+        return true;
+  return false;
+}
+
+// Whether the sub-blocks of two output channels share memory.
+bool OutputsOverlap(const double* const* outputs, int n, int start, int frames)
+{
+  for (int c = 0; c < n; ++c)
+    for (int d = c + 1; d < n; ++d)
+      if (Overlap(outputs[c], outputs[d], start, frames))
         return true;
   return false;
 }
@@ -144,7 +161,7 @@ void CompressorEngine::Reset()
   mSnap = true;
 }
 
-void CompressorEngine::ApplySettings(const EngineSettings& s)
+SKELVANE_AUDIO_PATH void CompressorEngine::ApplySettings(const EngineSettings& s)
 {
   // The same settings again change nothing: every step below would give what it gave the last time
   // (the order swap and the re-activation only act on a change, and the snap is not pending).
@@ -232,7 +249,7 @@ double CompressorEngine::EstimateMakeupDb(const EngineSettings& s) const
   return 0.97 * total - s.inputDb;
 }
 
-void CompressorEngine::Process(const double* const* inputs, double* const* outputs, int channelCount,
+SKELVANE_AUDIO_PATH void CompressorEngine::Process(const double* const* inputs, double* const* outputs, int channelCount,
                                int frameCount)
 {
   for (int c = kEngineChannels; c < channelCount && frameCount > 0; ++c)
@@ -246,7 +263,7 @@ void CompressorEngine::Process(const double* const* inputs, double* const* outpu
     ProcessSubBlock(inputs, outputs, n, start, std::min(kSubBlock, frameCount - start));
 }
 
-void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* const* outputs, int n, int start,
+SKELVANE_AUDIO_PATH void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* const* outputs, int n, int start,
                                        int frames)
 {
   if (mBypassRamp.mValue == 0. && mBypassRamp.mTarget == 0.)
@@ -259,9 +276,10 @@ void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* cons
   }
   SmoothGains(frames);
   const double* dry[kEngineChannels] = {};
-  ReadInput(inputs, outputs, n, start, frames, dry);
-  const Readings gr = RunChains(n, frames);
-  const bool finite = WriteOutput(outputs, dry, n, start, frames);
+  double* work[kEngineChannels] = {};
+  ReadInput(inputs, outputs, n, start, frames, dry, work);
+  const Readings gr = RunChains(work, n, frames);
+  const bool finite = WriteOutput(outputs, dry, work, n, start, frames);
   if (!finite && mGuardEnabled)
   {
     RestoreDry(outputs, dry, n, start, frames);
@@ -275,7 +293,7 @@ void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* cons
   Raise(mGrHm3aDb, e * gr.hm3a);
 }
 
-const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, double coef, int frames)
+SKELVANE_AUDIO_PATH const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, double coef, int frames)
 {
   if (smoother.mValue != smoother.mTarget)
   {
@@ -294,7 +312,7 @@ const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, doubl
 }
 
 // Each smoother advances on its own (they do not interact); a settled one holds its value.
-void CompressorEngine::SmoothGains(int frames)
+SKELVANE_AUDIO_PATH void CompressorEngine::SmoothGains(int frames)
 {
   mGains.input.Follow(mInputSmoother, mSmooth10Coef, frames);
   mGains.hm76Drive.Follow(mHm76DriveSmoother, mSmooth10Coef, frames);
@@ -303,16 +321,20 @@ void CompressorEngine::SmoothGains(int frames)
   mGains.mix.Follow(mMixSmoother, mSmooth10Coef, frames);
 }
 
-// The work signal is the input times the input gain. The dry signal is read from the input where no
-// output of this sub-block can overwrite it before the output stage is done with it, else from a copy.
-void CompressorEngine::ReadInput(const double* const* inputs, const double* const* outputs, int n, int start,
-                                 int frames, const double** dry)
+// The work signal is the input times the input gain. Where no output of this sub-block shares memory with
+// an input, the dry signal is read from the input, else from a copy. Where no output shares memory with an
+// input or another output either, the work signal is formed in the outputs themselves (the output stage
+// reads each frame there before it writes it), so that no further buffer is touched; else in mWork.
+SKELVANE_AUDIO_PATH void CompressorEngine::ReadInput(const double* const* inputs, double* const* outputs, int n, int start,
+                                 int frames, const double** dry, double** work)
 {
   const bool keepCopy = OverlapsAny(inputs, outputs, n, start, frames);
+  const bool inOutputs = !keepCopy && !OutputsOverlap(outputs, n, start, frames);
   const GainFrames gain = FramesOf(mGains.input);
   for (int c = 0; c < n; ++c)
   {
     const double* in = inputs[c] + start;
+    double* w = inOutputs ? outputs[c] + start : mWork[c].data();
     ForEachFrame(frames,
                  [&](int i, auto lanes)
                  {
@@ -320,20 +342,20 @@ void CompressorEngine::ReadInput(const double* const* inputs, const double* cons
                    const Lanes2 x = LoadFrames<N>(in, i);
                    if (keepCopy)
                      StoreFrames<N>(mDry[c].data(), i, x);
-                   StoreFrames<N>(mWork[c].data(), i, x * gain.template At<N>(i));
+                   StoreFrames<N>(w, i, x * gain.template At<N>(i));
                  });
     dry[c] = keepCopy ? mDry[c].data() : in;
+    work[c] = w;
   }
 }
 
-CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames)
+SKELVANE_AUDIO_PATH CompressorEngine::Readings CompressorEngine::RunChains(double* const* work, int n, int frames)
 {
   // A drive settled at exactly 1 goes as none.
   const auto drive = [](const FrameGain& g)
   { return g.holdsSettled && g.settledValue == 1. ? nullptr : g.values.data(); };
   const double* hm76Drive = drive(mGains.hm76Drive);
   const double* hmDsDrive = drive(mGains.hmDsDrive);
-  double* work[kEngineChannels] = {mWork[0].data(), mWork[1].data()};
   const auto leftFirst = [&](OrderChain& chain, double* const* ch)
   {
     Readings r;
@@ -353,7 +375,7 @@ CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames)
 
   double* alt[kEngineChannels] = {mWorkAlt[0].data(), mWorkAlt[1].data()};
   for (int c = 0; c < n; ++c)
-    std::copy(mWork[c].begin(), mWork[c].begin() + frames, mWorkAlt[c].begin());
+    std::copy(work[c], work[c] + frames, mWorkAlt[c].begin());
   const Readings a = leftFirst(mChainA, work);
   const Readings b = hm3aFirst(mChainB, alt);
   double v = mOrderRamp.mValue;
@@ -361,15 +383,15 @@ CompressorEngine::Readings CompressorEngine::RunChains(int n, int frames)
   {
     v = mOrderRamp.Advance();
     for (int c = 0; c < n; ++c)
-      mWork[c][i] = Crossfade(mWork[c][i], mWorkAlt[c][i], v);
+      work[c][i] = Crossfade(work[c][i], mWorkAlt[c][i], v);
   }
   return {Crossfade(a.left, b.left, v), Crossfade(a.hm3a, b.hm3a, v)};
 }
 
 // Mix, make-up, output gain and the bypass crossfade, frames as the lanes of a vector; returns whether
 // every sample is finite. Each lane computes what the scalar expressions of one frame compute.
-bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* dry, int n, int start,
-                                   int frames)
+SKELVANE_AUDIO_PATH bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* dry, const double* const* work,
+                                   int n, int start, int frames)
 {
   // The mix and the mix smoother's frames were taken before the chains ran.
   const bool mixes = !(mGains.mix.holdsSettled && mGains.mix.settledValue == 1.);
@@ -385,7 +407,7 @@ bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* 
   for (int c = 0; c < n; ++c)
   {
     const double* d = dry[c];
-    const double* wet = mWork[c].data();
+    const double* wet = work[c]; // may be out itself
     double* out = outputs[c] + start;
     ForEachFrame(frames,
                  [&](int i, auto lanes)

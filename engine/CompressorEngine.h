@@ -74,10 +74,11 @@ private:
   void SnapAll();
   void ProcessSubBlock(const double* const* inputs, double* const* outputs, int n, int start, int frames);
   void SmoothGains(int frames);
-  void ReadInput(const double* const* inputs, const double* const* outputs, int n, int start, int frames,
-                 const double** dry);
-  Readings RunChains(int n, int frames);
-  bool WriteOutput(double* const* outputs, const double* const* dry, int n, int start, int frames);
+  void ReadInput(const double* const* inputs, double* const* outputs, int n, int start, int frames,
+                 const double** dry, double** work);
+  Readings RunChains(double* const* work, int n, int frames);
+  bool WriteOutput(double* const* outputs, const double* const* dry, const double* const* work, int n,
+                   int start, int frames);
   static void RestoreDry(double* const* outputs, const double* const* dry, int n, int start, int frames);
 
   OrderChain mChainA;
@@ -99,7 +100,7 @@ private:
   bool mWasBypassed = false;
   FrameGains mGains;
   SubBlockBuffers mDry{}; // the sub-block's input where the outputs share its memory
-  SubBlockBuffers mWork{};
+  SubBlockBuffers mWork{}; // the work signal where the outputs share memory with the inputs
   SubBlockBuffers mWorkAlt{};
 };
 } // namespace skelvane

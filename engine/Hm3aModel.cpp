@@ -1,5 +1,6 @@
 #include "Hm3aModel.h"
 
+#include "AudioPath.h"
 #include "Detector.h"
 
 #include <algorithm>
@@ -96,7 +97,13 @@ double Hm3aModel::Apply(double* const* channels, int channelCount, int frameCoun
 // Whether the two shelves hold the same coefficients and states, so that they give the same detection.
 bool Hm3aModel::SameDetector(const Hm3aModel& other) const
 {
-  for (int c = 0; c < kMaxChannels; ++c)
+  return SameDetector(other, kMaxChannels);
+}
+
+SKELVANE_AUDIO_PATH bool Hm3aModel::SameDetector(const Hm3aModel& other, int channelCount) const
+{
+  const int n = std::clamp(channelCount, 0, kMaxChannels);
+  for (int c = 0; c < n; ++c)
   {
     const Biquad& a = mSidechainShelf.mSections[c];
     const Biquad& b = other.mSidechainShelf.mSections[c];

@@ -46,6 +46,9 @@ struct Hm3aModel
               Hm3aDetection& d);
   double Apply(double* const* channels, int channelCount, int frameCount, const Hm3aDetection& d);
   bool SameDetector(const Hm3aModel& other) const;
+  // The same for the sections of the first channelCount channels, the only ones a block of that many
+  // channels reads.
+  bool SameDetector(const Hm3aModel& other, int channelCount) const;
   void Reset();
   // The static reduction in dB that a steady signal at this detector level meets.
   double StaticGainReduction(double levelDb) const

@@ -32,7 +32,7 @@ void SetKernelPath(KernelPath path)
     gActivePath = path;
 }
 
-const SlotKernels& ActiveSlotKernels()
+SKELVANE_AUDIO_PATH const SlotKernels& ActiveSlotKernels()
 {
   return gActivePath == KernelPath::Avx2Fma ? avx2::kSlotKernels : baseline::kSlotKernels;
 }

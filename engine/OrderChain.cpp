@@ -1,5 +1,6 @@
 #include "OrderChain.h"
 
+#include "AudioPath.h"
 #include "KnobTables.h"
 #include "SlotKernels.h"
 
@@ -73,6 +74,41 @@ void SetRamp(LinearRamp& ramp, bool on, double step)
 }
 } // namespace
 
+namespace
+{
+// The slots' models one after the other, where the block kernels do not apply. Out of line: the
+// kernels' callers keep a small stack frame and code, so that both slots' kernels put their phase
+// arrays on the same stack lines.
+[[gnu::noinline]] void ProcessLeftModels(Hm76Model& hm76, HmDsModel& hmDs, double* const* channels,
+                                         double* const* alt, int channelCount, int frameCount,
+                                         const double* hm76Drive, const double* hmDsDrive, double& grA,
+                                         double& grB)
+{
+  grA = ProcessHm76WithDrive(channels, channelCount, frameCount, hm76Drive, hm76);
+  grB = ProcessHmDsWithDrive(alt, channelCount, frameCount, hmDsDrive, hmDs);
+}
+
+[[gnu::noinline]] void ProcessHm3aModels(Hm3aModel& comp, Hm3aModel& limit, double* const* channels,
+                                         double* const* alt, int channelCount, int frameCount, double& grA,
+                                         double& grB)
+{
+  if (comp.SameDetector(limit))
+  {
+    // One detection serves both instances; the Limit shelf takes the state it would have reached.
+    Hm3aDetection d;
+    comp.Detect(channels, channelCount, frameCount, std::min(comp.mFlatStartPeak, limit.mFlatStartPeak), d);
+    limit.mSidechainShelf = comp.mSidechainShelf;
+    grA = comp.Apply(channels, channelCount, frameCount, d);
+    grB = limit.Apply(alt, channelCount, frameCount, d);
+  }
+  else
+  {
+    grA = comp.Process(channels, channelCount, frameCount);
+    grB = limit.Process(alt, channelCount, frameCount);
+  }
+}
+} // namespace
+
 double ProcessHm76WithDrive(double* const* channels, int channelCount, int frameCount,
                             const double* driveGains, Hm76Model& model)
 {
@@ -92,7 +128,7 @@ double ProcessHmDsWithDrive(double* const* channels, int channelCount, int frame
                    [&](HmDsModel& m) { return m.Process(channels, channelCount, frameCount); });
 }
 
-double CrossfadeToAlternate(double* const* channels, double* const* alt, int channelCount, int frameCount,
+SKELVANE_AUDIO_PATH double CrossfadeToAlternate(double* const* channels, double* const* alt, int channelCount, int frameCount,
                             LinearRamp& ramp)
 {
   if (ramp.Settled() && ramp.mValue != 1.)
@@ -107,7 +143,7 @@ double CrossfadeToAlternate(double* const* channels, double* const* alt, int cha
   return v;
 }
 
-double ApplySlotEnable(double* const* channels, double* const* dry, int channelCount, int frameCount,
+SKELVANE_AUDIO_PATH double ApplySlotEnable(double* const* channels, double* const* dry, int channelCount, int frameCount,
                        LinearRamp& ramp)
 {
   if (ramp.Settled() && ramp.mValue == 1.)
@@ -164,7 +200,7 @@ void OrderChain::ApplySettings(const EngineSettings& s, const EngineSettings* pr
   SetRamp(mModeRamp, s.limitMode, rampStep);
 }
 
-double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, int frameCount,
+SKELVANE_AUDIO_PATH double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, int frameCount,
                                    const double* hm76Drive, const double* hmDsDrive)
 {
   CopyDryIn(channels, channelCount, frameCount, mLeftEnable, mDry);
@@ -175,39 +211,24 @@ double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, in
     ActiveSlotKernels().leftPair(mHm76, mHmDs, channels, alt.get(), channelCount, frameCount, hm76Drive,
                                  hmDsDrive, HeardOutputs(mModelRamp), grA, grB);
   else
-  {
-    grA = ProcessHm76WithDrive(channels, channelCount, frameCount, hm76Drive, mHm76);
-    grB = ProcessHmDsWithDrive(alt.get(), channelCount, frameCount, hmDsDrive, mHmDs);
-  }
+    ProcessLeftModels(mHm76, mHmDs, channels, alt.get(), channelCount, frameCount, hm76Drive, hmDsDrive, grA,
+                      grB);
   const double m = CrossfadeToAlternate(channels, alt.get(), channelCount, frameCount, mModelRamp);
   const double gr = Crossfade(grA, grB, m);
   return ApplySlotEnable(channels, dry.get(), channelCount, frameCount, mLeftEnable) * gr;
 }
 
-double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount, int frameCount)
+SKELVANE_AUDIO_PATH double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount, int frameCount)
 {
   CopyDryIn(channels, channelCount, frameCount, mHm3aEnable, mDry);
   CopyIn(channels, channelCount, frameCount, mAlt);
   const ChannelPointers alt = PointersTo(mAlt), dry = PointersTo(mDry);
   double grA, grB;
-  if (channelCount <= kEngineChannels && mHm3aComp.SameDetector(mHm3aLimit))
+  if (channelCount <= kEngineChannels && mHm3aComp.SameDetector(mHm3aLimit, channelCount))
     ActiveSlotKernels().hm3aPair(mHm3aComp, mHm3aLimit, channels, alt.get(), channelCount, frameCount, grA,
                                  grB);
-  else if (mHm3aComp.SameDetector(mHm3aLimit))
-  {
-    // One detection serves both instances; the Limit shelf takes the state it would have reached.
-    Hm3aDetection d;
-    mHm3aComp.Detect(channels, channelCount, frameCount,
-                     std::min(mHm3aComp.mFlatStartPeak, mHm3aLimit.mFlatStartPeak), d);
-    mHm3aLimit.mSidechainShelf = mHm3aComp.mSidechainShelf;
-    grA = mHm3aComp.Apply(channels, channelCount, frameCount, d);
-    grB = mHm3aLimit.Apply(alt.get(), channelCount, frameCount, d);
-  }
   else
-  {
-    grA = mHm3aComp.Process(channels, channelCount, frameCount);
-    grB = mHm3aLimit.Process(alt.get(), channelCount, frameCount);
-  }
+    ProcessHm3aModels(mHm3aComp, mHm3aLimit, channels, alt.get(), channelCount, frameCount, grA, grB);
   const double d = CrossfadeToAlternate(channels, alt.get(), channelCount, frameCount, mModeRamp);
   const double e = ApplySlotEnable(channels, dry.get(), channelCount, frameCount, mHm3aEnable);
   return e * Crossfade(grA, grB, d);

@@ -3,12 +3,14 @@
 // two models over one sub-block of one or two channels, the selected model on channels and the
 // other on alt (which holds the same input), and gives both models' largest gain reduction (dB).
 //
-// hm3aPair: ZI-3R Comp on channels and Limit on alt; only where Hm3aModel::SameDetector holds.
+// hm3aPair: ZI-3R Comp on channels and Limit on alt; only where Hm3aModel::SameDetector holds for the
+// block's channels.
 // leftPair: DI-76 on channels inside the DI-76 drive and RA-DE on alt inside the RA-DE drive (per-frame
 // drive gains, null for 1 throughout); a buffer whose model the slot does not hear (heard, SlotOutputs)
 // keeps its drive.
 
 #include "Hm3aModel.h"
+#include "AudioPath.h"
 #include "Hm76Model.h"
 #include "HmDsModel.h"
 

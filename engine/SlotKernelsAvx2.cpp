@@ -27,6 +27,7 @@
 #define SKELVANE_LANES_AVX
 #include "Lanes.h"
 #define SKELVANE_KERNEL_NAMESPACE avx2
+#define SKELVANE_KERNEL_PLACEMENT SKELVANE_AUDIO_PATH // the path that runs wherever it can
 #include "SlotKernelsBody.h"
 #if defined(__clang__)
 #pragma clang attribute pop

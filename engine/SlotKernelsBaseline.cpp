@@ -7,4 +7,5 @@
 #include <array>
 
 #define SKELVANE_KERNEL_NAMESPACE baseline
+#define SKELVANE_KERNEL_PLACEMENT // with the rest of the code: the audio path holds the AVX2 kernels
 #include "SlotKernelsBody.h"

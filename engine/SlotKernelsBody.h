@@ -1,6 +1,7 @@
 // The block kernels of the two slots, written once over the lane types of Lanes.h and compiled once
 // per kernel path (SlotKernelsBaseline.cpp, SlotKernelsAvx2.cpp), each time inside its own namespace
 // SKELVANE_KERNEL_NAMESPACE. Included only by those two files, after every header it uses.
+// SKELVANE_KERNEL_PLACEMENT marks the functions that a stereo block runs (SKELVANE_AUDIO_PATH, or nothing).
 //
 // Each kernel does what the models' scalar Process functions do, in phases over the sub-block:
 // the detectors (sidechain filters with the channels as lanes), the detector levels (log10 for the
@@ -165,7 +166,7 @@ double PeakOf(Lanes2 y, int n)
 
 // Detector levels of a sub-block: PeakToLevelDb of the peaks (the arrays are padded to whole quads).
 // Quads whose peaks all lie below levelFromPeak (where the curves read their flat start) are skipped.
-[[gnu::noinline]] void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double levelFromPeak)
+SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double levelFromPeak)
 {
   for (int t = 0; t < frames; t += 4)
   {
@@ -201,7 +202,7 @@ Lanes4 LookupGainReductions(const GainReductionCurve& curve, Lanes4 levelDb)
 
 // The targets of a sub-block from its detector: the curve at each frame's level plus offsetDb, or its
 // flat start where the peak lies below flatStartPeak (the arrays are padded to whole quads).
-[[gnu::noinline]] void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak,
+SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak,
                                  const FrameArray& levelDb, int frames, double offsetDb, double flatStartPeak,
                                  FrameArray& target)
 {
@@ -217,7 +218,7 @@ Lanes4 LookupGainReductions(const GainReductionCurve& curve, Lanes4 levelDb)
 }
 
 // ReductionToGain of every reduction of a sub-block (the arrays are padded to whole quads).
-[[gnu::noinline]] void GainsOf(const FrameArray& grDb, int frames, FrameArray& gain)
+SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void GainsOf(const FrameArray& grDb, int frames, FrameArray& gain)
 {
   for (int t = 0; t < frames; t += 4)
   {
@@ -264,7 +265,7 @@ bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
 // Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
 // both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes. A reduction may
 // take its target's array.
-[[gnu::noinline]] void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA,
+SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA,
                                     const FrameArray& targetB, int frames, FrameArray& grA, FrameArray& grB)
 {
   const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
@@ -397,7 +398,11 @@ void Hm3aHarmonicsPair(Hm3aHarmonics& hc, Hm3aHarmonics& hl, double* const* ch, 
   shelf.ProcessPairs(
       frames, [&](int t) { return FrameOf(ch, n, t); }, [&](int t, Lanes2 y) { f.peak[t] = PeakOf(y, n); });
   shelf.StoreTo(n, comp.mSidechainShelf);
-  limit.mSidechainShelf = comp.mSidechainShelf;
+  for (int c = 0; c < n; ++c) // the coefficients agree already (SameDetector for n channels)
+  {
+    limit.mSidechainShelf.mSections[c].z1 = comp.mSidechainShelf.mSections[c].z1;
+    limit.mSidechainShelf.mSections[c].z2 = comp.mSidechainShelf.mSections[c].z2;
+  }
   PadQuad(f.peak, frames);
   LevelsOf(f.peak, frames, f.levelDb, std::min(comp.mFlatStartPeak, limit.mFlatStartPeak));
   TargetsOf(comp.mProfile.mCurve, f.peak, f.levelDb, frames,
@@ -590,7 +595,7 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
 // Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout or null.
 // Dividing multiplies by the gains' reciprocals, one per frame for all channels (the result may differ from
 // the quotient in its last bit).
-[[gnu::noinline]] void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
+SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
 {
   if (!g || AllAre(g, frames, 1.))
     return;
@@ -652,33 +657,48 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
 }
 } // namespace
 
-// Each kernel compiled whole for one and for two channels, so that no frame asks for the channel count.
-template <int N>
-[[gnu::flatten]] void Hm3aPairFor(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt,
+// Each kernel compiled whole for one and for two channels, so that no frame asks for the channel count;
+// the two-channel ones, which every stereo block runs, are placed as the including file says.
+SKELVANE_KERNEL_PLACEMENT [[gnu::flatten]] void Hm3aPairStereo(Hm3aModel& comp, Hm3aModel& limit, double* const* ch,
+                                                         double* const* alt, int frames, double& grComp,
+                                                         double& grLimit)
+{
+  Hm3aPairIn(comp, limit, ch, alt, 2, frames, grComp, grLimit);
+}
+
+[[gnu::flatten]] void Hm3aPairMono(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt,
+                                   int frames, double& grComp, double& grLimit)
+{
+  Hm3aPairIn(comp, limit, ch, alt, 1, frames, grComp, grLimit);
+}
+
+SKELVANE_KERNEL_PLACEMENT void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt, int n,
                                   int frames, double& grComp, double& grLimit)
 {
-  Hm3aPairIn(comp, limit, ch, alt, N, frames, grComp, grLimit);
+  (n > 1 ? Hm3aPairStereo : Hm3aPairMono)(comp, limit, ch, alt, frames, grComp, grLimit);
 }
 
-void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt, int n, int frames,
-              double& grComp, double& grLimit)
+SKELVANE_KERNEL_PLACEMENT [[gnu::flatten]] void LeftPairStereo(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch,
+                                                         double* const* alt, int frames, const double* hm76Drive,
+                                                         const double* hmDsDrive, int heard, double& grHm76,
+                                                         double& grHmDs)
 {
-  (n > 1 ? Hm3aPairFor<2> : Hm3aPairFor<1>)(comp, limit, ch, alt, frames, grComp, grLimit);
+  LeftPairIn(hm76, hmDs, ch, alt, 2, frames, hm76Drive, hmDsDrive, heard, grHm76, grHmDs);
 }
 
-template <int N>
-[[gnu::flatten]] void LeftPairFor(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt,
+[[gnu::flatten]] void LeftPairMono(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt,
+                                   int frames, const double* hm76Drive, const double* hmDsDrive, int heard,
+                                   double& grHm76, double& grHmDs)
+{
+  LeftPairIn(hm76, hmDs, ch, alt, 1, frames, hm76Drive, hmDsDrive, heard, grHm76, grHmDs);
+}
+
+SKELVANE_KERNEL_PLACEMENT void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt, int n,
                                   int frames, const double* hm76Drive, const double* hmDsDrive, int heard,
                                   double& grHm76, double& grHmDs)
 {
-  LeftPairIn(hm76, hmDs, ch, alt, N, frames, hm76Drive, hmDsDrive, heard, grHm76, grHmDs);
-}
-
-void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt, int n, int frames,
-              const double* hm76Drive, const double* hmDsDrive, int heard, double& grHm76, double& grHmDs)
-{
-  (n > 1 ? LeftPairFor<2> : LeftPairFor<1>)(hm76, hmDs, ch, alt, frames, hm76Drive, hmDsDrive, heard, grHm76,
-                                            grHmDs);
+  (n > 1 ? LeftPairStereo : LeftPairMono)(hm76, hmDs, ch, alt, frames, hm76Drive, hmDsDrive, heard, grHm76,
+                                          grHmDs);
 }
 
 const SlotKernels kSlotKernels = {Hm3aPair, LeftPair};

@@ -1,5 +1,6 @@
 #include "OutputGuard.h"
 
+#include "AudioPath.h"
 #include "Lanes.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ void OutputGuard::Size(int channels, int frames)
   capturedFrames = 0;
 }
 
-void OutputGuard::Capture(double* const* inputs, int nInputs, int nFrames)
+SKELVANE_AUDIO_PATH void OutputGuard::Capture(double* const* inputs, int nInputs, int nFrames)
 {
   capturedChannels = 0;
   capturedFrames = nFrames;
@@ -58,7 +59,7 @@ bool OutputGuardEnabledFromEnvironment()
   return !(value && std::strcmp(value, "off") == 0);
 }
 
-bool OutputIsFinite(double* const* outputs, int nChans, int nFrames)
+SKELVANE_AUDIO_PATH bool OutputIsFinite(double* const* outputs, int nChans, int nFrames)
 {
   // Runs of 16 samples, two at a time, are checked as a whole (without a branch per sample); the scan
   // stops after the run that holds the first bad sample. !(|x| <= limit) also holds for NaN.

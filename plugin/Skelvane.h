@@ -173,6 +173,7 @@ private:
   std::array<double, kNumParams> mBlockValues{};
   EngineSettings mBlockSettings;
   bool mBlockSettingsValid = false;
+  std::uint32_t mBlockParamChanges = 0; // ParamChangeCount when mBlockValues were read
   double mInputMeterGain = 1.; // the Input gain while active, else 1
   std::atomic<float> mGrLeftPeak{0.f};
   std::atomic<float> mGrHm3aPeak{0.f};

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "ScopedFlushDenormals.h"
+#include "AudioPath.h"
 #include "Skelvane.h"
 
 namespace skelvane
@@ -79,8 +80,13 @@ EngineSettings Skelvane::MakeEngineSettings() const
   return ToEngineSettings(v);
 }
 
-const EngineSettings& Skelvane::BlockSettings()
+SKELVANE_AUDIO_PATH const EngineSettings& Skelvane::BlockSettings()
 {
+  // No value was stored since the last block: the 22 parameter objects need not be read (nor fetched).
+  const std::uint32_t changes = ParamChangeCount();
+  if (mBlockSettingsValid && changes == mBlockParamChanges)
+    return mBlockSettings;
+  mBlockParamChanges = changes;
   bool changed = !mBlockSettingsValid;
   for (int i = 0; i < kNumParams; ++i)
   {
@@ -109,7 +115,7 @@ void Skelvane::OnReset()
   mOutputGuard.Size(MaxNInputChannels(), frames);
 }
 
-void Skelvane::FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channels, int nChans, int nFrames,
+SKELVANE_AUDIO_PATH void Skelvane::FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channels, int nChans, int nFrames,
                          int ctrlTag, double gain)
 {
   if (nChans <= 0 || nFrames <= 0 || !channels)
@@ -135,7 +141,7 @@ void Skelvane::FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channe
   sender.ProcessBlock(&block, nFrames, ctrlTag, 1, 0);
 }
 
-void Skelvane::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames)
+SKELVANE_AUDIO_PATH void Skelvane::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int nFrames)
 {
   ScopedFlushDenormals flushDenormals;
   const int nIn = NInChansConnected();
@@ -162,7 +168,7 @@ void Skelvane::ProcessBlock(iplug::sample** inputs, iplug::sample** outputs, int
   PublishGainReduction(mEngine->mGrLeftDb, mEngine->mGrHm3aDb, mEngine->mMakeupDb, n);
 }
 
-void Skelvane::PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared)
+SKELVANE_AUDIO_PATH void Skelvane::PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared)
 {
   RaisePeak(mGrLeftPeak, grLeftDb);
   RaisePeak(mGrHm3aPeak, grHm3aDb);

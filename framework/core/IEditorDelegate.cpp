@@ -6,7 +6,10 @@ IEditorDelegate::IEditorDelegate(int nParams)
 {
   mParams.reserve(static_cast<size_t>(nParams));
   for (int i = 0; i < nParams; ++i)
+  {
     mParams.push_back(std::make_unique<IParam>());
+    mParams.back()->SetChangeCounter(&mParamChanges);
+  }
 }
 
 IEditorDelegate::~IEditorDelegate() { CloseUI(); }

@@ -47,6 +47,8 @@ public:
 
   // Parameters.
   int NParams() const { return static_cast<int>(mParams.size()); }
+  // Raised by every store of a parameter's value: while it stands still, no value changed (thread-safe).
+  std::uint32_t ParamChangeCount() const { return mParamChanges.load(std::memory_order_acquire); }
   IParam* GetParam(int paramIdx) { return paramIdx >= 0 && paramIdx < NParams() ? mParams[paramIdx].get() : nullptr; }
   const IParam* GetParam(int paramIdx) const
   {
@@ -108,6 +110,7 @@ public:
 
 protected:
   std::vector<std::unique_ptr<IParam>> mParams;
+  std::atomic<std::uint32_t> mParamChanges{0};
   int mEditorWidth = 0;
   int mEditorHeight = 0;
   igraphics::IGraphics* mGraphics = nullptr; // the same object as mEditorUI, seen as IGraphics

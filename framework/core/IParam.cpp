@@ -47,7 +47,7 @@ void IParam::InitEnum(const char* name, int defaultValue, const std::vector<std:
   mDisplayTexts = texts;
   mDisplayPrecision = 0;
   mDefault = Constrain(defaultValue);
-  mValue.store(mDefault);
+  Store(mDefault);
 }
 
 void IParam::InitDouble(const char* name, double defaultValue, double minVal, double maxVal, double step,
@@ -68,7 +68,7 @@ void IParam::InitDouble(const char* name, double defaultValue, double minVal, do
   mDisplayPrecision = mStep > 0. ? DecimalsOfStep(mStep) : 2;
   mDefault = mMin; // Constrain falls back to the default, so give it a finite one first
   mDefault = Constrain(defaultValue);
-  mValue.store(mDefault);
+  Store(mDefault);
 }
 
 void IParam::InitPercentage(const char* name, double defaultValue, double minVal, double maxVal, int flags,
@@ -141,5 +141,12 @@ void IParam::GetDisplay(double value, bool normalized, WDL_String& display, bool
   else if ((mFlags & kFlagSignDisplay) && v > 0.)
     text = std::string("+") + text;
   display.Set(text.c_str());
+}
+
+void IParam::Store(double value)
+{
+  mValue.store(value, std::memory_order_relaxed);
+  if (mChangeCounter)
+    mChangeCounter->fetch_add(1, std::memory_order_release);
 }
 } // namespace iplug

@@ -3,6 +3,7 @@
 // The value is stored atomically: the audio thread reads it once per block while the host or the
 // editor may write it on another thread.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,12 +73,15 @@ public:
   void InitPercentage(const char* name, double defaultValue = 0., double minVal = 0., double maxVal = 100.,
                       int flags = 0, const char* group = "");
   void SetDisplayFunc(DisplayFunc func) { mDisplayFunction = std::move(func); }
+  // A counter shared by the owner's parameters, raised after every store of a value (release order: a
+  // count read with acquire order shows every value stored before it).
+  void SetChangeCounter(std::atomic<std::uint32_t>* counter) { mChangeCounter = counter; }
 
   // Plain value access (thread-safe).
   double Value() const { return mValue.load(std::memory_order_relaxed); }
   bool Bool() const { return Value() >= 0.5; }
   int Int() const { return static_cast<int>(Value()); }
-  void Set(double value) { mValue.store(Constrain(value), std::memory_order_relaxed); }
+  void Set(double value) { Store(Constrain(value)); }
   void SetNormalized(double normalized) { Set(FromNormalized(normalized)); }
   void SetToDefault() { Set(mDefault); }
   double GetNormalized() const { return ToNormalized(Value()); }
@@ -121,5 +125,8 @@ private:
   std::vector<std::string> mDisplayTexts;
   DisplayFunc mDisplayFunction;
   std::atomic<double> mValue{0.};
+  std::atomic<std::uint32_t>* mChangeCounter = nullptr;
+
+  void Store(double value);
 };
 } // namespace iplug

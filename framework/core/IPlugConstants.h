@@ -1,6 +1,11 @@
 #pragma once
 // Constants and small enums shared by every layer of the framework.
 
+// Marks the functions of the audio thread's process path. They are placed together (the linker gathers
+// the .text.hot sections of all objects ahead of the rest of the code), so that a block met cold fetches
+// its code from few pages. Placement only: the code itself is the same.
+#define IPLUG_AUDIO_PATH [[gnu::section(".text.hot.iplug_audio")]]
+
 namespace iplug
 {
 // Where a parameter change came from.

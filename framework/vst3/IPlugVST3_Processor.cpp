@@ -13,7 +13,7 @@ namespace iplug
 {
 namespace
 {
-bool IsSilent(const double* x, int n)
+IPLUG_AUDIO_PATH bool IsSilent(const double* x, int n)
 {
   for (int i = 0; i < n; ++i)
     if (x[i] != 0.)
@@ -21,7 +21,7 @@ bool IsSilent(const double* x, int n)
   return true;
 }
 
-bool IsSilent(const float* x, int n)
+IPLUG_AUDIO_PATH bool IsSilent(const float* x, int n)
 {
   for (int i = 0; i < n; ++i)
     if (x[i] != 0.f)
@@ -100,7 +100,7 @@ void IPlugVST3::SizeConversionBuffers()
   mConvFrames = frames;
 }
 
-void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes)
+IPLUG_AUDIO_PATH void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes)
 {
   if (!changes)
     return;
@@ -131,7 +131,7 @@ void IPlugVST3::ApplyParameterChanges(IParameterChanges* changes)
   }
 }
 
-int IPlugVST3::ConnectedChannels(const AudioBusBuffers* buffers, int32 numBuses, AudioBus* bus,
+IPLUG_AUDIO_PATH int IPlugVST3::ConnectedChannels(const AudioBusBuffers* buffers, int32 numBuses, AudioBus* bus,
                                  bool is64) const
 {
   if (!buffers || numBuses < 1 || !bus || !bus->isActive())
@@ -148,7 +148,7 @@ int IPlugVST3::ConnectedChannels(const AudioBusBuffers* buffers, int32 numBuses,
   return connected;
 }
 
-tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
+IPLUG_AUDIO_PATH tresult PLUGIN_API IPlugVST3::process(ProcessData& data)
 {
   ApplyParameterChanges(data.inputParameterChanges);
   if (data.numSamples <= 0 || (data.numInputs <= 0 && data.numOutputs <= 0))
@@ -184,7 +184,7 @@ void IPlugVST3::Process64(ProcessData& data, int nIn, int nOut)
   ProcessOrBypass(in, nIn, out, nOut, data.numSamples);
 }
 
-void IPlugVST3::Process32(ProcessData& data, int nIn, int nOut)
+IPLUG_AUDIO_PATH void IPlugVST3::Process32(ProcessData& data, int nIn, int nOut)
 {
   float** in = nIn > 0 ? data.inputs[0].channelBuffers32 : nullptr;
   float** out = nOut > 0 ? data.outputs[0].channelBuffers32 : nullptr;
@@ -203,7 +203,7 @@ void IPlugVST3::Process32(ProcessData& data, int nIn, int nOut)
   }
 }
 
-void IPlugVST3::ProcessOrBypass(double** inputs, int nIn, double** outputs, int nOut, int nFrames)
+IPLUG_AUDIO_PATH void IPlugVST3::ProcessOrBypass(double** inputs, int nIn, double** outputs, int nOut, int nFrames)
 {
   if (!GetBypassed())
   {

@@ -1,5 +1,7 @@
 #include "SingleComponentEffect.h"
 
+#include "IPlugConstants.h"
+
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
@@ -34,14 +36,14 @@ AudioBus* SingleComponentEffect::addAudioOutput(const TChar* name, SpeakerArrang
 // The audio bus lists hold only the AudioBus objects that addAudioInput and addAudioOutput made, so
 // the element is one without a run-time type check (which compares class names, and process asks for
 // the first bus of each list on every block).
-AudioBus* SingleComponentEffect::getAudioInput(int32 index) const
+IPLUG_AUDIO_PATH AudioBus* SingleComponentEffect::getAudioInput(int32 index) const
 {
   return index >= 0 && index < static_cast<int32>(audioInputs.size())
              ? static_cast<AudioBus*>(audioInputs[static_cast<size_t>(index)].get())
              : nullptr;
 }
 
-AudioBus* SingleComponentEffect::getAudioOutput(int32 index) const
+IPLUG_AUDIO_PATH AudioBus* SingleComponentEffect::getAudioOutput(int32 index) const
 {
   return index >= 0 && index < static_cast<int32>(audioOutputs.size())
              ? static_cast<AudioBus*>(audioOutputs[static_cast<size_t>(index)].get())

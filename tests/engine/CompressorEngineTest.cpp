@@ -534,9 +534,11 @@ TEST(CompressorEngine, HostBlocksAreProcessedInSubBlocks)
   EXPECT_GT(left, 0.);
 }
 
-// The output stage reads the dry signal straight from the input unless an output shares its memory:
-// in place and with each channel written over the other's input, the output must equal the output of
-// separate buffers, through mix and bypass fades and a guard trip.
+// The output stage reads the dry signal straight from the input unless an output shares its memory, and
+// the work signal is formed in the outputs unless they share memory with the inputs or each other: in
+// place, with each channel written over the other's input and with both channels written to one buffer,
+// the output must equal the output of separate buffers, through an order swap, mix and bypass fades and
+// a guard trip.
 TEST(CompressorEngine, SharedInputAndOutputBuffersGiveTheSameOutput)
 {
   struct Case
@@ -552,9 +554,11 @@ TEST(CompressorEngine, SharedInputAndOutputBuffersGiveTheSameOutput)
     auto separate = MakeEngine(Compressing());
     auto inPlace = std::make_unique<CompressorEngine>(*separate);
     auto crossed = std::make_unique<CompressorEngine>(*separate);
+    auto oneOut = std::make_unique<CompressorEngine>(*separate);
     for (int start = 0, block = 0; start < kFrames; start += c.block, ++block)
     {
       EngineSettings s = Compressing();
+      s.hm3aFirst = start >= 300 && start < 900;  // the order crossfades there and back
       s.mix = start < 600 ? 1. : 0.4;              // the mix glides
       s.active = !(start >= 1200 && start < 1500); // the bypass fades out and in again
       const int len = std::min(c.block, kFrames - start);
@@ -566,11 +570,18 @@ TEST(CompressorEngine, SharedInputAndOutputBuffersGiveTheSameOutput)
         in.at(c.channels - 1, 1900 - start) = kNaN; // the engine's own guard restores the dry input
       Buffers out(2, len), shared = in, swapped = in;
       double* crossedOut[2] = {swapped.ptrs[1], swapped.ptrs[0]};
-      for (CompressorEngine* e : {separate.get(), inPlace.get(), crossed.get()})
+      Buffers single(1, len);
+      double* bothOut[2] = {single.ptrs[0], single.ptrs[0]};
+      for (CompressorEngine* e : {separate.get(), inPlace.get(), crossed.get(), oneOut.get()})
         e->ApplySettings(s);
       separate->Process(in.get(), out.get(), c.channels, len);
       inPlace->Process(shared.get(), shared.get(), c.channels, len);
       crossed->Process(swapped.get(), crossedOut, c.channels, len);
+      oneOut->Process(in.get(), bothOut, c.channels, len);
+      for (int i = 0; i < len; ++i) // the last channel written holds the buffer
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(single.at(0, i)),
+                  std::bit_cast<std::uint64_t>(out.at(c.channels - 1, i)))
+            << c.name << " one output buffer, frame " << start + i;
       for (int ch = 0; ch < c.channels; ++ch)
         for (int i = 0; i < len; ++i)
         {

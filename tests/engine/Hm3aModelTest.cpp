@@ -156,6 +156,29 @@ TEST(Hm3aModel, CopyAndResetRunLikeTheOriginalAndAFreshInstance)
   EXPECT_EQ(a, b);
 }
 
+TEST(Hm3aModel, SameDetectorComparesTheSectionsOfTheChannelsAsked)
+{
+  struct Case
+  {
+    int section;   // the one shelf section that differs
+    bool state;    // in a state (else in a coefficient)
+    int channels;  // the channels compared
+    bool same;
+  };
+  const Case cases[] = {{0, true, 1, false}, {1, true, 1, true},  {1, false, 2, false}, {2, true, 2, true},
+                        {7, false, 2, true}, {7, true, 8, false}, {7, false, 8, false}};
+  for (const Case& k : cases)
+  {
+    Hm3aModel a = Prepared(false, 5.), b = Prepared(false, 5.);
+    ASSERT_TRUE(a.SameDetector(b, k.channels));
+    Biquad& s = b.mSidechainShelf.mSections[static_cast<size_t>(k.section)];
+    (k.state ? s.z2 : s.b1) += 1e-12;
+    EXPECT_EQ(a.SameDetector(b, k.channels), k.same) << k.section << " " << k.state << " " << k.channels;
+    EXPECT_EQ(a.SameDetector(b, k.channels), b.SameDetector(a, k.channels));
+    EXPECT_FALSE(a.SameDetector(b)); // all sections
+  }
+}
+
 TEST(Hm3aModel, HotInputFollowsTheGain)
 {
   // At knob 10 a full-scale sine is reduced by more than 20 dB; its fundamental follows the gain.

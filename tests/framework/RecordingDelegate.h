@@ -33,7 +33,7 @@ private:
 class RecordingDelegate : public iplug::IEditorDelegate
 {
 public:
-  RecordingDelegate() : iplug::IEditorDelegate(0) {}
+  explicit RecordingDelegate(int nParams = 0) : iplug::IEditorDelegate(nParams) {}
   void OpenEditor() { mEditorUI = std::make_unique<RecordingUI>(messages); }
   void BeginInformHostOfParamChangeFromUI(int) override {}
   void SendParameterValueFromUI(int, double) override {}
