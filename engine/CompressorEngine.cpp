@@ -249,8 +249,8 @@ double CompressorEngine::EstimateMakeupDb(const EngineSettings& s) const
   return 0.97 * total - s.inputDb;
 }
 
-SKELVANE_AUDIO_PATH void CompressorEngine::Process(const double* const* inputs, double* const* outputs, int channelCount,
-                               int frameCount)
+SKELVANE_AUDIO_PATH void CompressorEngine::Process(const double* const* inputs, double* const* outputs,
+                                                   int channelCount, int frameCount)
 {
   for (int c = kEngineChannels; c < channelCount && frameCount > 0; ++c)
     if (inputs[c] != outputs[c])
@@ -263,8 +263,9 @@ SKELVANE_AUDIO_PATH void CompressorEngine::Process(const double* const* inputs, 
     ProcessSubBlock(inputs, outputs, n, start, std::min(kSubBlock, frameCount - start));
 }
 
-SKELVANE_AUDIO_PATH void CompressorEngine::ProcessSubBlock(const double* const* inputs, double* const* outputs, int n, int start,
-                                       int frames)
+SKELVANE_AUDIO_PATH void CompressorEngine::ProcessSubBlock(const double* const* inputs,
+                                                           double* const* outputs, int n, int start,
+                                                           int frames)
 {
   if (mBypassRamp.mValue == 0. && mBypassRamp.mTarget == 0.)
   {
@@ -293,7 +294,8 @@ SKELVANE_AUDIO_PATH void CompressorEngine::ProcessSubBlock(const double* const* 
   Raise(mGrHm3aDb, e * gr.hm3a);
 }
 
-SKELVANE_AUDIO_PATH const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, double coef, int frames)
+SKELVANE_AUDIO_PATH const double* CompressorEngine::FrameGain::Follow(ParamSmoother& smoother, double coef,
+                                                                      int frames)
 {
   if (smoother.mValue != smoother.mTarget)
   {
@@ -325,8 +327,9 @@ SKELVANE_AUDIO_PATH void CompressorEngine::SmoothGains(int frames)
 // an input, the dry signal is read from the input, else from a copy. Where no output shares memory with an
 // input or another output either, the work signal is formed in the outputs themselves (the output stage
 // reads each frame there before it writes it), so that no further buffer is touched; else in mWork.
-SKELVANE_AUDIO_PATH void CompressorEngine::ReadInput(const double* const* inputs, double* const* outputs, int n, int start,
-                                 int frames, const double** dry, double** work)
+SKELVANE_AUDIO_PATH void CompressorEngine::ReadInput(const double* const* inputs, double* const* outputs,
+                                                     int n, int start, int frames, const double** dry,
+                                                     double** work)
 {
   const bool keepCopy = OverlapsAny(inputs, outputs, n, start, frames);
   const bool inOutputs = !keepCopy && !OutputsOverlap(outputs, n, start, frames);
@@ -349,7 +352,8 @@ SKELVANE_AUDIO_PATH void CompressorEngine::ReadInput(const double* const* inputs
   }
 }
 
-SKELVANE_AUDIO_PATH CompressorEngine::Readings CompressorEngine::RunChains(double* const* work, int n, int frames)
+SKELVANE_AUDIO_PATH CompressorEngine::Readings CompressorEngine::RunChains(double* const* work, int n,
+                                                                           int frames)
 {
   // A drive settled at exactly 1 goes as none.
   const auto drive = [](const FrameGain& g)
@@ -390,8 +394,9 @@ SKELVANE_AUDIO_PATH CompressorEngine::Readings CompressorEngine::RunChains(doubl
 
 // Mix, make-up, output gain and the bypass crossfade, frames as the lanes of a vector; returns whether
 // every sample is finite. Each lane computes what the scalar expressions of one frame compute.
-SKELVANE_AUDIO_PATH bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* dry, const double* const* work,
-                                   int n, int start, int frames)
+SKELVANE_AUDIO_PATH bool CompressorEngine::WriteOutput(double* const* outputs, const double* const* dry,
+                                                       const double* const* work, int n, int start,
+                                                       int frames)
 {
   // The mix and the mix smoother's frames were taken before the chains ran.
   const bool mixes = !(mGains.mix.holdsSettled && mGains.mix.settledValue == 1.);

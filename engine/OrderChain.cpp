@@ -128,8 +128,8 @@ double ProcessHmDsWithDrive(double* const* channels, int channelCount, int frame
                    [&](HmDsModel& m) { return m.Process(channels, channelCount, frameCount); });
 }
 
-SKELVANE_AUDIO_PATH double CrossfadeToAlternate(double* const* channels, double* const* alt, int channelCount, int frameCount,
-                            LinearRamp& ramp)
+SKELVANE_AUDIO_PATH double CrossfadeToAlternate(double* const* channels, double* const* alt, int channelCount,
+                                                int frameCount, LinearRamp& ramp)
 {
   if (ramp.Settled() && ramp.mValue != 1.)
     return ramp.mValue;
@@ -143,8 +143,8 @@ SKELVANE_AUDIO_PATH double CrossfadeToAlternate(double* const* channels, double*
   return v;
 }
 
-SKELVANE_AUDIO_PATH double ApplySlotEnable(double* const* channels, double* const* dry, int channelCount, int frameCount,
-                       LinearRamp& ramp)
+SKELVANE_AUDIO_PATH double ApplySlotEnable(double* const* channels, double* const* dry, int channelCount,
+                                           int frameCount, LinearRamp& ramp)
 {
   if (ramp.Settled() && ramp.mValue == 1.)
     return 1.;
@@ -200,8 +200,9 @@ void OrderChain::ApplySettings(const EngineSettings& s, const EngineSettings* pr
   SetRamp(mModeRamp, s.limitMode, rampStep);
 }
 
-SKELVANE_AUDIO_PATH double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount, int frameCount,
-                                   const double* hm76Drive, const double* hmDsDrive)
+SKELVANE_AUDIO_PATH double OrderChain::ProcessLeftSlot(double* const* channels, int channelCount,
+                                                       int frameCount, const double* hm76Drive,
+                                                       const double* hmDsDrive)
 {
   CopyDryIn(channels, channelCount, frameCount, mLeftEnable, mDry);
   CopyIn(channels, channelCount, frameCount, mAlt);
@@ -218,7 +219,8 @@ SKELVANE_AUDIO_PATH double OrderChain::ProcessLeftSlot(double* const* channels, 
   return ApplySlotEnable(channels, dry.get(), channelCount, frameCount, mLeftEnable) * gr;
 }
 
-SKELVANE_AUDIO_PATH double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount, int frameCount)
+SKELVANE_AUDIO_PATH double OrderChain::ProcessHm3aSlot(double* const* channels, int channelCount,
+                                                       int frameCount)
 {
   CopyDryIn(channels, channelCount, frameCount, mHm3aEnable, mDry);
   CopyIn(channels, channelCount, frameCount, mAlt);

@@ -9,8 +9,8 @@
 // drive gains, null for 1 throughout); a buffer whose model the slot does not hear (heard, SlotOutputs)
 // keeps its drive.
 
-#include "Hm3aModel.h"
 #include "AudioPath.h"
+#include "Hm3aModel.h"
 #include "Hm76Model.h"
 #include "HmDsModel.h"
 

@@ -166,7 +166,8 @@ double PeakOf(Lanes2 y, int n)
 
 // Detector levels of a sub-block: PeakToLevelDb of the peaks (the arrays are padded to whole quads).
 // Quads whose peaks all lie below levelFromPeak (where the curves read their flat start) are skipped.
-SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void LevelsOf(const FrameArray& peak, int frames, FrameArray& levelDb, double levelFromPeak)
+SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void LevelsOf(const FrameArray& peak, int frames,
+                                                          FrameArray& levelDb, double levelFromPeak)
 {
   for (int t = 0; t < frames; t += 4)
   {
@@ -202,9 +203,10 @@ Lanes4 LookupGainReductions(const GainReductionCurve& curve, Lanes4 levelDb)
 
 // The targets of a sub-block from its detector: the curve at each frame's level plus offsetDb, or its
 // flat start where the peak lies below flatStartPeak (the arrays are padded to whole quads).
-SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void TargetsOf(const GainReductionCurve& curve, const FrameArray& peak,
-                                 const FrameArray& levelDb, int frames, double offsetDb, double flatStartPeak,
-                                 FrameArray& target)
+SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void TargetsOf(const GainReductionCurve& curve,
+                                                           const FrameArray& peak, const FrameArray& levelDb,
+                                                           int frames, double offsetDb, double flatStartPeak,
+                                                           FrameArray& target)
 {
   const Lanes4 flatTarget = Splat<Lanes4>(LookupGainReduction(curve, kCurveLowDb));
   for (int t = 0; t < frames; t += 4)
@@ -265,8 +267,10 @@ bool AtRest(const GainEnvelope& e, const FrameArray& target, int frames)
 // Two envelopes over a sub-block: their four followers as lanes (EnvelopeStep lane by lane), then
 // both envelopes' blend and memory term (GainEnvelope::CombineFollowers) as two lanes. A reduction may
 // take its target's array.
-SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void RunEnvelopes(GainEnvelope& a, GainEnvelope& b, const FrameArray& targetA,
-                                    const FrameArray& targetB, int frames, FrameArray& grA, FrameArray& grB)
+SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void RunEnvelopes(GainEnvelope& a, GainEnvelope& b,
+                                                              const FrameArray& targetA,
+                                                              const FrameArray& targetB, int frames,
+                                                              FrameArray& grA, FrameArray& grB)
 {
   const Lanes4 attack{a.mAttack1Coef, a.mAttack2Coef, b.mAttack1Coef, b.mAttack2Coef};
   const Lanes4 rate{a.mRelease1Rate, a.mRelease2Rate, b.mRelease1Rate, b.mRelease2Rate};
@@ -595,7 +599,8 @@ void HmDsStagesLanes(HmDsModel& m, double* const* ch, int n, int frames, const L
 // Multiplies (or divides) every channel by a per-frame gain, unless it is exactly 1 throughout or null.
 // Dividing multiplies by the gains' reciprocals, one per frame for all channels (the result may differ from
 // the quotient in its last bit).
-SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void ApplyDrive(double* const* ch, int n, int frames, const double* g, bool divide)
+SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void ApplyDrive(double* const* ch, int n, int frames,
+                                                            const double* g, bool divide)
 {
   if (!g || AllAre(g, frames, 1.))
     return;
@@ -659,9 +664,9 @@ SKELVANE_KERNEL_PLACEMENT [[gnu::noinline]] void ApplyDrive(double* const* ch, i
 
 // Each kernel compiled whole for one and for two channels, so that no frame asks for the channel count;
 // the two-channel ones, which every stereo block runs, are placed as the including file says.
-SKELVANE_KERNEL_PLACEMENT [[gnu::flatten]] void Hm3aPairStereo(Hm3aModel& comp, Hm3aModel& limit, double* const* ch,
-                                                         double* const* alt, int frames, double& grComp,
-                                                         double& grLimit)
+SKELVANE_KERNEL_PLACEMENT [[gnu::flatten]] void Hm3aPairStereo(Hm3aModel& comp, Hm3aModel& limit,
+                                                               double* const* ch, double* const* alt,
+                                                               int frames, double& grComp, double& grLimit)
 {
   Hm3aPairIn(comp, limit, ch, alt, 2, frames, grComp, grLimit);
 }
@@ -672,16 +677,16 @@ SKELVANE_KERNEL_PLACEMENT [[gnu::flatten]] void Hm3aPairStereo(Hm3aModel& comp, 
   Hm3aPairIn(comp, limit, ch, alt, 1, frames, grComp, grLimit);
 }
 
-SKELVANE_KERNEL_PLACEMENT void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch, double* const* alt, int n,
-                                  int frames, double& grComp, double& grLimit)
+SKELVANE_KERNEL_PLACEMENT void Hm3aPair(Hm3aModel& comp, Hm3aModel& limit, double* const* ch,
+                                        double* const* alt, int n, int frames, double& grComp,
+                                        double& grLimit)
 {
   (n > 1 ? Hm3aPairStereo : Hm3aPairMono)(comp, limit, ch, alt, frames, grComp, grLimit);
 }
 
-SKELVANE_KERNEL_PLACEMENT [[gnu::flatten]] void LeftPairStereo(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch,
-                                                         double* const* alt, int frames, const double* hm76Drive,
-                                                         const double* hmDsDrive, int heard, double& grHm76,
-                                                         double& grHmDs)
+SKELVANE_KERNEL_PLACEMENT [[gnu::flatten]] void
+LeftPairStereo(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt, int frames,
+               const double* hm76Drive, const double* hmDsDrive, int heard, double& grHm76, double& grHmDs)
 {
   LeftPairIn(hm76, hmDs, ch, alt, 2, frames, hm76Drive, hmDsDrive, heard, grHm76, grHmDs);
 }
@@ -693,9 +698,9 @@ SKELVANE_KERNEL_PLACEMENT [[gnu::flatten]] void LeftPairStereo(Hm76Model& hm76, 
   LeftPairIn(hm76, hmDs, ch, alt, 1, frames, hm76Drive, hmDsDrive, heard, grHm76, grHmDs);
 }
 
-SKELVANE_KERNEL_PLACEMENT void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch, double* const* alt, int n,
-                                  int frames, const double* hm76Drive, const double* hmDsDrive, int heard,
-                                  double& grHm76, double& grHmDs)
+SKELVANE_KERNEL_PLACEMENT void LeftPair(Hm76Model& hm76, HmDsModel& hmDs, double* const* ch,
+                                        double* const* alt, int n, int frames, const double* hm76Drive,
+                                        const double* hmDsDrive, int heard, double& grHm76, double& grHmDs)
 {
   (n > 1 ? LeftPairStereo : LeftPairMono)(hm76, hmDs, ch, alt, frames, hm76Drive, hmDsDrive, heard, grHm76,
                                           grHmDs);

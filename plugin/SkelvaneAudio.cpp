@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ScopedFlushDenormals.h"
 #include "AudioPath.h"
+#include "ScopedFlushDenormals.h"
 #include "Skelvane.h"
 
 namespace skelvane
@@ -115,8 +115,8 @@ void Skelvane::OnReset()
   mOutputGuard.Size(MaxNInputChannels(), frames);
 }
 
-SKELVANE_AUDIO_PATH void Skelvane::FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channels, int nChans, int nFrames,
-                         int ctrlTag, double gain)
+SKELVANE_AUDIO_PATH void Skelvane::FeedMeter(iplug::IPeakAvgSender<1>& sender, double* const* channels,
+                                             int nChans, int nFrames, int ctrlTag, double gain)
 {
   if (nChans <= 0 || nFrames <= 0 || !channels)
     return;
@@ -168,7 +168,8 @@ SKELVANE_AUDIO_PATH void Skelvane::ProcessBlock(iplug::sample** inputs, iplug::s
   PublishGainReduction(mEngine->mGrLeftDb, mEngine->mGrHm3aDb, mEngine->mMakeupDb, n);
 }
 
-SKELVANE_AUDIO_PATH void Skelvane::PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb, int nShared)
+SKELVANE_AUDIO_PATH void Skelvane::PublishGainReduction(double grLeftDb, double grHm3aDb, double makeupDb,
+                                                        int nShared)
 {
   RaisePeak(mGrLeftPeak, grLeftDb);
   RaisePeak(mGrHm3aPeak, grHm3aDb);

@@ -88,7 +88,8 @@ void IPlugBase::OnParamReset(EParamSource source)
   }
 }
 
-IPLUG_AUDIO_PATH void IPlugBase::ProcessBuffers(sample** inputs, int nIn, sample** outputs, int nOut, int nFrames)
+IPLUG_AUDIO_PATH void IPlugBase::ProcessBuffers(sample** inputs, int nIn, sample** outputs, int nOut,
+                                                int nFrames)
 {
   mInConnected = inputs ? std::max(0, nIn) : 0;
   mOutConnected = outputs ? std::max(0, nOut) : 0;

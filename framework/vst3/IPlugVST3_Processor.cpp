@@ -131,8 +131,8 @@ IPLUG_AUDIO_PATH void IPlugVST3::ApplyParameterChanges(IParameterChanges* change
   }
 }
 
-IPLUG_AUDIO_PATH int IPlugVST3::ConnectedChannels(const AudioBusBuffers* buffers, int32 numBuses, AudioBus* bus,
-                                 bool is64) const
+IPLUG_AUDIO_PATH int IPlugVST3::ConnectedChannels(const AudioBusBuffers* buffers, int32 numBuses,
+                                                  AudioBus* bus, bool is64) const
 {
   if (!buffers || numBuses < 1 || !bus || !bus->isActive())
     return 0;
@@ -203,7 +203,8 @@ IPLUG_AUDIO_PATH void IPlugVST3::Process32(ProcessData& data, int nIn, int nOut)
   }
 }
 
-IPLUG_AUDIO_PATH void IPlugVST3::ProcessOrBypass(double** inputs, int nIn, double** outputs, int nOut, int nFrames)
+IPLUG_AUDIO_PATH void IPlugVST3::ProcessOrBypass(double** inputs, int nIn, double** outputs, int nOut,
+                                                 int nFrames)
 {
   if (!GetBypassed())
   {
