@@ -94,8 +94,9 @@ TEST_F(ToolTest, RenderAppliesSettingsAndReportsLevels) {
 
 TEST_F(ToolTest, PlayLoopsAFileAtItsOwnRate) {
   const std::string file = (dir_ / "in.wav").string(), shortFile = (dir_ / "short.wav").string();
-  ASSERT_EQ(Tool(std::string("render ") + FIXTURE_BUNDLE + " --rate 44100 --seconds 0.1 --out '" + file + "'").status, 0);
-  ASSERT_EQ(Tool(std::string("render ") + FIXTURE_BUNDLE + " --seconds 0.001 --out '" + shortFile + "'").status, 0);
+  const std::string render = std::string("render ") + FIXTURE_BUNDLE;
+  ASSERT_EQ(Tool(render + " --rate 44100 --seconds 0.1 --out '" + file + "'").status, 0);
+  ASSERT_EQ(Tool(render + " --seconds 0.001 --out '" + shortFile + "'").status, 0);
   const Result r = Tool(std::string("play ") + FIXTURE_BUNDLE + " --in '" + file + "' --seconds 0.3");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_NE(r.output.find("(64-frame blocks, 44100 Hz)"), std::string::npos) << r.output;
