@@ -31,6 +31,9 @@ namespace skelvane
 {
 inline constexpr int32_t kStateMagic = 0x53565331; // "1SVS"
 inline constexpr int32_t kStateVersion = 2;
+// A host's state that declares a longer name or more values is damaged.
+inline constexpr int32_t kMaxStateNameBytes = 16 * 1024;
+inline constexpr int32_t kMaxStateParams = 2048;
 inline constexpr int kThemeCount = kNumColorThemes;
 inline constexpr int kDefaultTheme = kDawColorTheme;
 
@@ -57,6 +60,7 @@ public:
   void OnParamChangeUI(int paramIdx, iplug::EParamSource source) override;
   bool SerializeState(iplug::IByteChunk& chunk) override;
   int UnserializeState(const iplug::IByteChunk& chunk, int startPos) override;
+  int StateSize(const iplug::IByteChunk& head) const override;
   // [ui-thread] Every 20 ms: meters, screen scale, track colour, rebuild, title, the preset steps, the
   // gain-reduction meters and the status line (SkelvaneIdle.cpp).
   void OnIdle() override;
@@ -139,6 +143,7 @@ public:
 
 private:
   struct ParsedState;
+  static void ParseState(const iplug::IByteChunk& chunk, int startPos, ParsedState& state);
   void LoadUserPresetImpl(const PresetRecord& record);
   void SavePresetImpl(const std::string& name, bool confirm);
   void WriteUserPreset(const std::string& name);

@@ -1,5 +1,6 @@
 // The saved state: magic "1SVS", version, theme, editor size, preset name, modified flag, the
 // parameter values, host bypass, factory flag and host bypass again (little-endian).
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,26 +13,31 @@ namespace skelvane
 {
 namespace
 {
-// Sequential reads; after the first failed read every later read fails too.
+// Sequential reads; after the first failed read every later read fails too. Need() is how far the
+// reads asked to reach: past the chunk's end when the data is cut short.
 class StateReader
 {
 public:
-  StateReader(const iplug::IByteChunk& chunk, int pos) : mChunk(chunk), mPos(pos) {}
+  StateReader(const iplug::IByteChunk& chunk, int pos) : mChunk(chunk), mPos(pos), mNeed(pos) {}
   int32_t Int()
   {
     int32_t v = 0;
+    Want(sizeof(v));
     mPos = mPos < 0 ? -1 : mChunk.Get(&v, mPos);
     return mPos < 0 ? 0 : v;
   }
   double Double()
   {
     double v = 0.;
+    Want(sizeof(v));
     mPos = mPos < 0 ? -1 : mChunk.Get(&v, mPos);
     return v;
   }
   // A length-prefixed text (a NUL ends it early); fails when the bytes do not fit.
   std::string Text(int32_t length)
   {
+    if (length >= 0)
+      Want(length);
     if (mPos < 0 || length < 0 || static_cast<int64_t>(mPos) + length > mChunk.Size())
     {
       mPos = -1;
@@ -41,22 +47,35 @@ public:
     mPos += length;
     return std::string(bytes, strnlen(bytes, static_cast<size_t>(length)));
   }
-  bool Fits(int64_t bytes) const { return mPos >= 0 && mPos + bytes <= mChunk.Size(); }
+  bool Fits(int64_t bytes)
+  {
+    Want(bytes);
+    return mPos >= 0 && mPos + bytes <= mChunk.Size();
+  }
   int Pos() const { return mPos; }
+  int64_t Need() const { return mNeed; }
 
 private:
+  void Want(int64_t bytes)
+  {
+    if (mPos >= 0)
+      mNeed = std::max(mNeed, mPos + bytes);
+  }
   const iplug::IByteChunk& mChunk;
   int mPos;
+  int64_t mNeed;
 };
 } // namespace
 
 // A state read and checked whole before anything of it is applied.
 struct Skelvane::ParsedState
 {
-  int32_t version = 0, theme = 0, width = 0, height = 0, modified = 0, factory = 0;
+  int32_t version = 0, theme = 0, width = 0, height = 0, nameLength = 0, modified = 0, count = 0;
+  int32_t factory = 0;
   std::string name;
   std::vector<double> values; // as many as the state holds, at most kNumParams
-  int end = -1;               // position of the host-bypass field that follows
+  int end = -1;               // position of the host-bypass field that follows; -1: damaged or cut short
+  int64_t need = 0;           // how far the state reaches, as far as its bytes tell
 };
 
 // The editor size in logical pixels: the stored size (the open editor's window, which the host and the
@@ -96,6 +115,52 @@ bool Skelvane::SerializeState(iplug::IByteChunk& chunk)
   return ok && putInt(bypass) && putInt(isFactory ? 1 : 0) && putInt(bypass);
 }
 
+// The fields after the magic at startPos.
+void Skelvane::ParseState(const iplug::IByteChunk& chunk, int startPos, ParsedState& state)
+{
+  StateReader in(chunk, startPos + 4);
+  state.version = in.Int();
+  state.theme = in.Int();
+  state.width = in.Int();
+  state.height = in.Int();
+  state.nameLength = in.Int();
+  state.name = in.Text(state.nameLength);
+  CapPresetName(state.name);
+  state.modified = in.Int();
+  state.count = in.Int();
+  if (in.Pos() >= 0 && state.count >= 0 && in.Fits(static_cast<int64_t>(state.count) * 8))
+  {
+    for (int32_t k = 0; k < state.count; ++k)
+    {
+      const double v = in.Double();
+      if (k < kNumParams)
+        state.values.push_back(v);
+    }
+    state.end = in.Pos();
+    if (state.version >= 2 && in.Fits(8))
+    {
+      in.Int();
+      state.factory = in.Int();
+      state.end = in.Pos();
+    }
+  }
+  state.need = in.Need();
+}
+
+int Skelvane::StateSize(const iplug::IByteChunk& head) const
+{
+  int32_t magic = 0;
+  if (head.Get(&magic, 0) < 0)
+    return static_cast<int>(sizeof(magic));
+  if (magic != kStateMagic)
+    return IPlugVST3::StateSize(head);
+  ParsedState state;
+  ParseState(head, 0, state);
+  if (state.nameLength > kMaxStateNameBytes || state.count > kMaxStateParams)
+    return -1;
+  return static_cast<int>(state.need);
+}
+
 int Skelvane::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
 {
   int32_t magic = 0;
@@ -103,31 +168,9 @@ int Skelvane::UnserializeState(const iplug::IByteChunk& chunk, int startPos)
     return UnserializeParams(chunk, startPos);
 
   ParsedState state;
-  StateReader in(chunk, startPos + 4);
-  state.version = in.Int();
-  state.theme = in.Int();
-  state.width = in.Int();
-  state.height = in.Int();
-  state.name = in.Text(in.Int());
-  CapPresetName(state.name);
-  state.modified = in.Int();
-  const int32_t count = in.Int();
-  if (in.Pos() < 0 || count < 0 || !in.Fits(static_cast<int64_t>(count) * 8))
+  ParseState(chunk, startPos, state);
+  if (state.end < 0)
     return -1;
-  for (int32_t k = 0; k < count; ++k)
-  {
-    const double v = in.Double();
-    if (k < kNumParams)
-      state.values.push_back(v);
-  }
-  state.end = in.Pos();
-  if (state.version >= 2 && in.Fits(8))
-  {
-    in.Int();
-    state.factory = in.Int();
-    state.end = in.Pos();
-  }
-
   if (!mLoadingFactoryPreset)
   {
     const int theme = state.theme >= 0 && state.theme < kThemeCount ? state.theme : 0;

@@ -67,13 +67,14 @@ bool IPlugBase::SerializeParams(IByteChunk& chunk) const
 
 int IPlugBase::UnserializeParams(const IByteChunk& chunk, int startPos)
 {
-  int pos = startPos < 0 ? -1 : startPos;
-  for (int i = 0; i < NParams() && pos >= 0; ++i)
+  if (startPos < 0 || static_cast<int64_t>(startPos) + ParamsSize() > chunk.Size())
+    return -1;
+  int pos = startPos;
+  for (int i = 0; i < NParams(); ++i)
   {
     double v = 0.;
     pos = chunk.Get(&v, pos);
-    if (pos >= 0)
-      GetParam(i)->Set(v);
+    GetParam(i)->Set(v);
   }
   OnParamReset(kPresetRecall);
   return pos;

@@ -88,6 +88,10 @@ public:
   {
     return UnserializeParams(chunk, startPos);
   }
+  // [ui-thread] How many bytes the state at the start of head takes, as far as head tells, or -1 when
+  // what head holds is already damaged. A format reads the host's stream by it, asking again after each
+  // read until head holds that many. The default: the plain values as doubles.
+  virtual int StateSize(const IByteChunk& /*head*/) const { return ParamsSize(); }
   // [ui-thread] After a restored state: the editor's controls show the new values.
   virtual void OnRestoreState() { SendCurrentParamValuesFromDelegate(); }
   // [ui-thread] Every kIdleTimerMs while the object exists.
@@ -96,9 +100,11 @@ public:
   // --- State helpers ---------------------------------------------------------------------------
   // Appends every plain value as a double; false when the chunk cannot grow.
   bool SerializeParams(IByteChunk& chunk) const;
-  // Reads plain values in index order from startPos; returns the position after them, or -1 when
-  // the data ends early (the values read so far stay set). Then OnParamReset(kPresetRecall).
+  // Reads plain values in index order from startPos and returns the position after them, then
+  // OnParamReset(kPresetRecall); -1 when the data ends before the last value, and nothing is set.
   int UnserializeParams(const IByteChunk& chunk, int startPos);
+  // The bytes that SerializeParams writes: one double per parameter.
+  int ParamsSize() const { return NParams() * static_cast<int>(sizeof(double)); }
   // OnParamChange (sample offset -1) and OnParamChangeUI for every parameter.
   void OnParamReset(EParamSource source);
 

@@ -25,8 +25,8 @@ class IPlugVST3 : public IPlugBase,
                   public Steinberg::Vst::ChannelContext::IInfoListener
 {
 public:
-  // States longer than this are refused before they are read into memory.
-  static constexpr int kMaxStateBytes = 16 * 1024;
+  // A state that declares more bytes than this (StateSize) is refused before it is read into memory.
+  static constexpr int kMaxStateBytes = 64 * 1024;
 
   IPlugVST3(const Config& config, const InstanceInfo& info);
   ~IPlugVST3() override;

@@ -1,4 +1,5 @@
 // State framing for the host: the plug-in's state bytes followed by the framework's int32 bypass.
+#include <algorithm>
 #include <cstdint>
 
 #include "IPlugVST3.h"
@@ -27,20 +28,47 @@ tresult PLUGIN_API IPlugVST3::getState(IBStream* stream)
       });
 }
 
-bool IPlugVST3::ReadStream(IBStream* stream, IByteChunk& chunk)
+namespace
+{
+// Appends up to n bytes of the stream to chunk; fewer when the stream ends or fails first. False when
+// the stream reports more than it was asked for (reading on would go past the buffer).
+bool ReadBytes(IBStream* stream, IByteChunk& chunk, int n)
 {
   uint8_t buffer[4096];
+  while (n > 0)
+  {
+    const int32 ask = std::min(n, static_cast<int>(sizeof(buffer)));
+    int32 read = 0;
+    const tresult result = stream->read(buffer, ask, &read);
+    if (read < 0 || read > ask)
+      return false;
+    if (read > 0 && chunk.PutBytes(buffer, read) <= 0)
+      return false;
+    if (result != kResultOk || read == 0)
+      return true;
+    n -= read;
+  }
+  return true;
+}
+} // namespace
+
+// The state as far as its declared sizes reach, then the host-bypass int32; what follows is left in
+// the stream (a host may hand over a window onto a larger one). False for a damaged state.
+bool IPlugVST3::ReadStream(IBStream* stream, IByteChunk& chunk)
+{
   for (;;)
   {
-    int32 read = 0;
-    if (stream->read(buffer, sizeof(buffer), &read) != kResultOk || read < 0 ||
-        read > static_cast<int32>(sizeof(buffer)))
-      return false; // a count beyond what was asked for would read past the buffer
-    if (read == 0)
-      return true;
-    if (chunk.Size() + read > kMaxStateBytes || chunk.PutBytes(buffer, read) <= 0)
+    const int size = StateSize(chunk);
+    if (size < 0 || size > kMaxStateBytes)
       return false;
+    if (size <= chunk.Size())
+      break;
+    if (!ReadBytes(stream, chunk, size - chunk.Size()))
+      return false;
+    if (chunk.Size() < size)
+      break; // the stream ended early: the reader judges what it holds
   }
+  return ReadBytes(stream, chunk, static_cast<int>(sizeof(int32_t)));
 }
 
 tresult PLUGIN_API IPlugVST3::setState(IBStream* stream)

@@ -122,10 +122,11 @@ TEST_F(HostState, TruncatedEmptyRandomAndOversizedStreams)
   }
   expectUsable();
 
-  ASSERT_EQ(P().loadComponentState(good.data(), good.size()), kResultOk);
+  ASSERT_EQ(P().setNormalized(Id("Drive"), 0.25), kResultOk);
   Bytes huge(64 * 1024, 0);
   std::memcpy(huge.data(), good.data(), good.size());
-  EXPECT_EQ(P().loadComponentState(huge.data(), huge.size()), kResultFalse);
+  EXPECT_EQ(P().loadComponentState(huge.data(), huge.size()), kResultOk)
+      << "what follows the state is not read";
   EXPECT_EQ(Save(), good);
   EXPECT_EQ(P().component()->setState(nullptr), kInvalidArgument);
   EXPECT_EQ(P().component()->getState(nullptr), kInvalidArgument);
@@ -145,29 +146,56 @@ TEST_F(HostState, LegacyPlainValuesAreAccepted)
   EXPECT_EQ(P().displayText(Id("Mix"), P().normalized(Id("Mix"))), "30");
 }
 
-// A host stream that reports more bytes than it was asked for.
-class OverreportingStream : public IBStream
+// A host's stream onto bytes: each read hands out at most `piece` bytes (a window onto a larger
+// stream may); seek and tell work only when it is seekable. A stream that over-reports says it read
+// 100 bytes more than it was asked for.
+class HostStream : public IBStream
 {
 public:
-  explicit OverreportingStream(Bytes state) : mState(std::move(state)) {}
+  struct Kind
+  {
+    int32 piece = 1 << 30;
+    bool seekable = true;
+    bool overreport = false;
+  };
+  HostStream(Bytes bytes, Kind kind) : mBytes(std::move(bytes)), mKind(kind) {}
   tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
   {
-    const int32 n = std::min<int32>(numBytes, static_cast<int32>(mState.size()));
-    std::memcpy(buffer, mState.data(), static_cast<size_t>(n));
-    mState.clear();
+    const int64 left = static_cast<int64>(mBytes.size()) - mPos;
+    const auto n = static_cast<int32>(std::max<int64>(0, std::min<int64>({numBytes, mKind.piece, left})));
+    std::memcpy(buffer, mBytes.data() + mPos, static_cast<size_t>(n));
+    mPos += n;
     if (numBytesRead)
-      *numBytesRead = n > 0 ? numBytes + 100 : 0;
+      *numBytesRead = mKind.overreport && n > 0 ? numBytes + 100 : n;
     return kResultOk;
   }
   tresult PLUGIN_API write(void*, int32, int32*) override { return kResultFalse; }
-  tresult PLUGIN_API seek(int64, int32, int64*) override { return kResultFalse; }
-  tresult PLUGIN_API tell(int64*) override { return kResultFalse; }
+  tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
+  {
+    const int64 base = mode == kIBSeekCur ? mPos : mode == kIBSeekEnd ? static_cast<int64>(mBytes.size()) : 0;
+    if (!mKind.seekable || base + pos < 0)
+      return kResultFalse;
+    mPos = std::min(base + pos, static_cast<int64>(mBytes.size()));
+    return tell(result);
+  }
+  tresult PLUGIN_API tell(int64* pos) override
+  {
+    if (!mKind.seekable)
+      return kResultFalse;
+    if (pos)
+      *pos = mPos;
+    return kResultOk;
+  }
   tresult PLUGIN_API queryInterface(const TUID, void**) override { return kNoInterface; }
   uint32 PLUGIN_API addRef() override { return 1; }
   uint32 PLUGIN_API release() override { return 1; }
+  // Where the next read starts: how far the plug-in read or moved it.
+  int64 Position() const { return mPos; }
 
 private:
-  Bytes mState;
+  Bytes mBytes;
+  Kind mKind;
+  int64 mPos = 0;
 };
 
 TEST_F(HostState, AStreamThatReportsMoreThanItWasAskedIsRefused)
@@ -175,9 +203,99 @@ TEST_F(HostState, AStreamThatReportsMoreThanItWasAskedIsRefused)
   ASSERT_EQ(P().setNormalized(Id("Mix"), 0.3), kResultOk);
   const Bytes good = Save();
   ASSERT_EQ(P().setNormalized(Id("Mix"), 0.9), kResultOk);
-  OverreportingStream stream(good);
+  HostStream stream(good, {.overreport = true});
   EXPECT_EQ(P().component()->setState(&stream), kResultFalse);
   EXPECT_DOUBLE_EQ(P().normalized(Id("Mix")), 0.9);
+}
+
+namespace
+{
+Bytes Cut(const Bytes& b, size_t size)
+{
+  return Bytes(b.begin(), b.begin() + static_cast<long>(size));
+}
+
+// b followed by n bytes of something else in the host's stream.
+Bytes Followed(Bytes b, size_t n)
+{
+  b.insert(b.end(), n, static_cast<char>(0xA5));
+  return b;
+}
+
+Bytes WithInt(Bytes b, size_t pos, int32_t v)
+{
+  std::memcpy(b.data() + pos, &v, 4);
+  return b;
+}
+
+// A state without a name, given one: its length at offset 20, its bytes at 24.
+Bytes Named(const Bytes& state, const std::string& name)
+{
+  Bytes b = WithInt(state, 20, static_cast<int32_t>(name.size()));
+  b.insert(b.begin() + 24, name.begin(), name.end());
+  return b;
+}
+} // namespace
+
+// Every state is read by the sizes it declares, through a seekable stream and through one that hands
+// out a few bytes at a time and cannot seek. A state that loads leaves the stream right after its
+// host-bypass field; one that is refused changes nothing, and the host hears no edit.
+TEST_F(HostState, StatesAreReadByTheirDeclaredSizesAndARefusedOneChangesNothing)
+{
+  ASSERT_EQ(P().setNormalized(Id("Drive"), 0.75), kResultOk);
+  ASSERT_EQ(P().setNormalized(Id("Mix"), 0.3), kResultOk);
+  const Bytes good = Save(); // 220 bytes of state, then the framework's bypass
+  ASSERT_EQ(P().setNormalized(Id("Drive"), 0.25), kResultOk);
+  ASSERT_EQ(P().setNormalized(Id("Mix"), 0.9), kResultOk);
+  ASSERT_EQ(P().setNormalized(Id("Host Bypass"), 1.), kResultOk);
+  const Bytes before = Save();
+  const Bytes named = Named(good, std::string(300, 'v'));
+  const Bytes values(good.begin() + 32, good.begin() + 208); // the older layout: plain doubles
+  // Without a host-bypass field after it the older layout leaves the host's bypass on.
+  const Bytes valuesSave = WithInt(WithInt(WithInt(good, 208, 1), 216, 1), 220, 1);
+
+  struct Case
+  {
+    const char* what;
+    Bytes stream;
+    Bytes saves; // empty: refused
+    int64 end;   // where a state that loads leaves the stream
+  };
+  const Case cases[] = {
+      {"a saved state", good, good, 220},
+      {"followed by 16.5 KiB", Followed(good, 16 * 1024 + 512), good, 220},
+      {"followed by 64 KiB", Followed(good, 64 * 1024), good, 220},
+      {"a 300-byte name, followed by 8 KiB", Followed(named, 8 * 1024), named, 520},
+      {"version 1, followed by 8 KiB", Followed(WithInt(Cut(good, 212), 4, 1), 8 * 1024), good, 212},
+      {"the older layout, 176 bytes", values, valuesSave, 176},
+      {"the older layout cut to 100 bytes", Cut(values, 100), {}, 0},
+      {"cut within the values", Cut(good, 207), {}, 0},
+      {"cut within the header", Cut(good, 23), {}, 0},
+      {"cut within the name", Cut(named, 200), {}, 0},
+      {"a name of 20000 bytes", Followed(Named(good, std::string(20000, 'n')), 1024), {}, 0},
+      {"5000 values", Followed(WithInt(good, 28, 5000), 5000 * 8), {}, 0},
+  };
+  for (const HostStream::Kind kind : {HostStream::Kind{}, HostStream::Kind{.piece = 7, .seekable = false}})
+    for (const Case& c : cases)
+    {
+      SCOPED_TRACE(std::string(c.what) + (kind.seekable ? ", seekable" : ", in pieces"));
+      ASSERT_EQ(P().loadComponentState(before.data(), before.size()), kResultOk);
+      const std::vector<ParamValue> valuesBefore = Values();
+      P().handler().clear();
+      HostStream stream(c.stream, kind);
+      const tresult result = P().component()->setState(&stream);
+      if (c.saves.empty())
+      {
+        EXPECT_EQ(result, kResultFalse);
+        EXPECT_EQ(Values(), valuesBefore);
+        EXPECT_TRUE(P().handler().events().empty());
+        EXPECT_EQ(Save(), before);
+        continue;
+      }
+      EXPECT_EQ(result, kResultOk);
+      EXPECT_EQ(stream.Position(), c.end);
+      EXPECT_EQ(Save(), c.saves);
+    }
 }
 
 namespace

@@ -217,8 +217,7 @@ TEST_F(StateTest, LegacyLayoutIsPlainDoubles)
   cut.PutBytes(legacy.chunk.GetData(), 8 * 5 + 3);
   Instance other = MakeInstance();
   EXPECT_EQ(other->UnserializeState(cut, 0), -1);
-  EXPECT_EQ(other->GetParamValues()[kDrive], 6.) << "values before the cut are kept";
-  EXPECT_EQ(other->GetParamValues()[kMix], 100.);
+  EXPECT_EQ(other->GetParamValues(), Defaults()) << "a cut legacy state sets nothing";
 }
 
 TEST_F(StateTest, NonFiniteAndOutOfRangeValuesAreConstrained)
