@@ -5,12 +5,12 @@
 // character into the save-as entry. Skipped without a display.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "PresetFile.h"
 #include "PresetLibrary.h"
+#include "ScopedEnv.h"
 
 // Last: Xlib's macros would break the headers above.
 #include "EditorWindowSupport.h"
@@ -28,58 +28,13 @@ constexpr int kSaveAsX = 391;
 constexpr int kDeleteX = 464;
 constexpr int kQuickMs = 200; // between the presses of a pair: well inside the double-click time
 
-// A keycode that types keysym on the X server for the lifetime of the object: one that does already,
-// else a free one mapped to it (and freed again).
-class MappedKey
-{
-public:
-  MappedKey(Display* display, KeySym keysym) : mDisplay(display)
-  {
-    mKeycode = XKeysymToKeycode(display, keysym);
-    if (mKeycode != 0)
-      return;
-    int min = 0, max = 0, perCode = 0;
-    XDisplayKeycodes(display, &min, &max);
-    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &perCode);
-    for (int code = max; map && code >= min && mKeycode == 0; --code)
-    {
-      const KeySym* syms = map + (code - min) * perCode;
-      if (std::all_of(syms, syms + perCode, [](KeySym s) { return s == NoSymbol; }))
-        mKeycode = code;
-    }
-    if (map)
-      XFree(map);
-    if (mKeycode == 0)
-      return;
-    XChangeKeyboardMapping(display, mKeycode, 1, &keysym, 1);
-    XSync(display, False);
-    mMapped = true;
-  }
-  ~MappedKey()
-  {
-    if (!mMapped)
-      return;
-    KeySym none = NoSymbol;
-    XChangeKeyboardMapping(mDisplay, mKeycode, 1, &none, 1);
-    XSync(mDisplay, False);
-  }
-  MappedKey(const MappedKey&) = delete;
-  MappedKey& operator=(const MappedKey&) = delete;
-
-  int Keycode() const { return mKeycode; }
-
-private:
-  Display* mDisplay;
-  int mKeycode = 0;
-  bool mMapped = false;
-};
-
 class QuickPresses : public skelvane_test::BundleWindowTest
 {
 protected:
   void SetUp() override
   {
     SKIP_WITHOUT_DISPLAY();
+    XSetLocaleModifiers(""); // Xlib's own input method (XMODIFIERS is unset)
     ASSERT_NO_FATAL_FAILURE(OpenBundle());
   }
   // Two left clicks at one point, kQuickMs apart, then afterMs.
@@ -96,13 +51,11 @@ protected:
   }
   // One click, well apart from anything before and after it.
   void SlowClick(int x, int y) { Click(x, y, 1, {60, 0, 500}); }
-  void TypeKeycode(int keycode)
+  void Type(KeySym keysym)
   {
-    XTestFakeKeyEvent(XDisplay(), static_cast<unsigned>(keycode), True, CurrentTime);
-    XTestFakeKeyEvent(XDisplay(), static_cast<unsigned>(keycode), False, CurrentTime);
-    XSync(XDisplay(), False);
+    skelvane_test::FakeKey(XDisplay(), keysym, true);
+    skelvane_test::FakeKey(XDisplay(), keysym, false);
   }
-  void Type(KeySym keysym) { TypeKeycode(XKeysymToKeycode(XDisplay(), keysym)); }
   double Value(int param) const
   {
     return mPlugin->controller()->getParamNormalized(static_cast<Vst::ParamID>(param));
@@ -125,6 +78,8 @@ protected:
                                           {chunk.GetData(), chunk.GetData() + chunk.Size()}, error))
         << error;
   }
+
+  ScopedEnv mNoImServer{"XMODIFIERS", std::nullopt}; // a session's IM server is no part of the test
 };
 
 // The swap button sits where, once the blocks have swapped, a knob of the other order lies: Drive
@@ -186,11 +141,11 @@ TEST_F(QuickPresses, ThePresetBarTakesBothPressesOfAPair)
 
 TEST_F(QuickPresses, ADeadKeyAndALetterTypeTheComposedCharacterIntoSaveAs)
 {
-  MappedKey deadAcute(XDisplay(), XK_dead_acute);
+  skelvane_test::MappedKey deadAcute(XDisplay(), XK_dead_acute);
   ASSERT_NE(deadAcute.Keycode(), 0) << "no keycode free for the dead key";
   Run(50); // the editor's connection hears of the new mapping
   SlowClick(kSaveAsX, kBarY); // no current preset: the entry opens empty
-  TypeKeycode(deadAcute.Keycode());
+  deadAcute.Type();
   Type(XK_e);
   Run(100);
   Screenshot("save-as-composed.png");
