@@ -342,7 +342,8 @@ private:
   size_t FirstVisibleControl(const IRECT& area) const;
   std::vector<int> BeginParamEdits(IControl* control);
   void EndParamEdits(const std::vector<int>& params);
-  // What a press at the point lands on: the open overlay that takes it, else the control under it.
+  // What a press at the point lands on: the open overlay that takes it (a text entry counts as the
+  // control that opened it), else the control under it.
   const void* PressTarget(float x, float y) const;
   bool PairsWithLastPress(float px, float py, int button, uint32_t timeMs, const void* target) const;
   bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);

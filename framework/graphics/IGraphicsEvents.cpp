@@ -260,7 +260,7 @@ const void* IGraphics::PressTarget(float x, float y) const
   if (mMenu)
     return mMenu.get();
   if (mTextEntry && mTextEntry->Bounds().Contains(x, y))
-    return mTextEntry.get();
+    return mTextEntry->Owner(); // so that a pair that opens a value box's entry selects all of it
   return GetMouseControl(x, y);
 }
 

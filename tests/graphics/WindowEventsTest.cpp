@@ -146,6 +146,34 @@ TEST(WindowEvents, TwoQuickPressesPairOnlyOnTheSameControl)
   }
 }
 
+// As a value box does: the first press opens an entry over the control, the second lands in it.
+TEST(WindowEvents, APairWhoseFirstPressOpensATextEntrySelectsAllOfIt)
+{
+  struct EntryBox : IControl
+  {
+    EntryBox() : IControl(IRECT(100, 100, 300, 130)) {}
+    void Draw(IGraphics&) override {}
+    void OnMouseDown(float, float, const IMouseMod&) override
+    {
+      GetUI()->CreateTextEntry(*this, IText(), GetRECT(), "12.5", -1);
+    }
+    void OnTextEntryCompletion(const char* str, int) override { entered = str; }
+    std::string entered;
+  };
+  TestDelegate dlg;
+  IGraphics g(dlg, 720, 508);
+  auto* box = new EntryBox;
+  g.AttachControl(box);
+  for (uint32_t t : {1000u, 1200u})
+  {
+    g.OnWindowButtonPress(290, 115, 1, {}, t);
+    g.OnWindowButtonRelease(290, 115, 1, {});
+  }
+  g.OnKeyDown(0, 0, IKeyPress("7"));
+  g.OnKeyDown(0, 0, IKeyPress("", kVK_RETURN));
+  EXPECT_EQ(box->entered, "7");
+}
+
 TEST(WindowEvents, ADragThatRescalesTheEditorMeasuresFromThePointersPixel)
 {
   struct Grip : ProbeControl
