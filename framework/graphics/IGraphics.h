@@ -53,7 +53,8 @@ inline constexpr float kMinDrawScale = 0.5f;
 inline constexpr float kMaxDrawScale = 4.f;
 inline constexpr float kMinPlatformScale = 1.f;
 inline constexpr float kMaxPlatformScale = 4.f;
-// Two presses of one button within this time and distance make a double click (window entry points).
+// Two presses of one button within this time and distance on one control make a double click (window
+// entry points).
 inline constexpr uint32_t kDoubleClickMs = 400;
 inline constexpr float kDoubleClickPixels = 4.f;
 

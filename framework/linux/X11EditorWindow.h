@@ -122,7 +122,7 @@ private:
   WindowCursor mCursor = WindowCursor::kArrow;
   unsigned long mFocusBefore = 0;
   bool mFocusTaken = false;
-  _XIM* mInputMethod = nullptr;  // null: keys are read without one
+  _XIM* mInputMethod = nullptr; // null: keys are read without one
   _XIC* mInputContext = nullptr;
   bool mLeavePending = false; // the pointer left during a drag
   bool mMouseOut = false;     // the listener was told that the mouse is out
