@@ -24,7 +24,13 @@ IControl::IControl(const IRECT& bounds, const std::vector<int>& params, IActionF
     mVals.push_back(Val{});
 }
 
-void IControl::OnMouseDblClick(float, float, const IMouseMod&) { SetValueToDefault(); }
+void IControl::OnMouseDblClick(float x, float y, const IMouseMod& mod)
+{
+  if (HasParam())
+    SetValueToDefault();
+  else
+    OnMouseDown(x, y, mod); // nothing to reset: the second press acts as a press
+}
 
 void IControl::OnMouseOver(float, float, const IMouseMod&)
 {

@@ -10,7 +10,8 @@
 //  - A right press on a control bound to a parameter asks the host for its context menu
 //    (IEditorDelegate::PromptHostContextMenu) and never reaches the control.
 //  - The pressed control captures the mouse: drags and the release go to it wherever the mouse is.
-//  - The default OnMouseDblClick resets every bound value to its parameter's default.
+//  - The default OnMouseDblClick resets every bound value to its parameter's default; on a control
+//    bound to no parameter it is one more OnMouseDown, so that every press acts.
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,7 +48,8 @@ public:
   virtual void OnMouseUp(float /*x*/, float /*y*/, const IMouseMod& /*mod*/) {}
   // dX, dY: movement since the previous drag event (or the press), in design units.
   virtual void OnMouseDrag(float /*x*/, float /*y*/, float /*dX*/, float /*dY*/, const IMouseMod& /*mod*/) {}
-  // Default: SetValueToDefault() (every bound value back to its parameter's default, host informed).
+  // The second press of a pair (the release follows as OnMouseUp). Default: SetValueToDefault() (every
+  // bound value back to its parameter's default, host informed); OnMouseDown when nothing is bound.
   virtual void OnMouseDblClick(float x, float y, const IMouseMod& mod);
   // delta: +1 per wheel notch away from the user, -1 towards.
   virtual void OnMouseWheel(float /*x*/, float /*y*/, const IMouseMod& /*mod*/, float /*delta*/) {}

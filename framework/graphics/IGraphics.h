@@ -53,7 +53,8 @@ inline constexpr float kMinDrawScale = 0.5f;
 inline constexpr float kMaxDrawScale = 4.f;
 inline constexpr float kMinPlatformScale = 1.f;
 inline constexpr float kMaxPlatformScale = 4.f;
-// Two presses of one button within this time and distance make a double click (window entry points).
+// Two presses of one button within this time and distance on one control make a double click (window
+// entry points).
 inline constexpr uint32_t kDoubleClickMs = 400;
 inline constexpr float kDoubleClickPixels = 4.f;
 
@@ -266,7 +267,9 @@ public:
   // ---- [view] Mouse in physical window pixels ----
   // X11 buttons: 1 left, 2 middle, 3 right, 4/5 wheel up/down, 6/7 sideways (ignored); wheel buttons
   // never count as presses. A second press of one button within kDoubleClickMs and kDoubleClickPixels
-  // goes only to OnMouseDblClick. Motion with a button held is a drag (deltas from the last event).
+  // that lands on the same control object (or the same open overlay) as the first goes only to
+  // OnMouseDblClick; a rebuild in between (RemoveAllControls) or a press on something else starts a new
+  // pair. Motion with a button held is a drag (deltas from the last event).
   void OnWindowButtonPress(float px, float py, int button, const IMouseMod& mod, uint32_t timeMs);
   void OnWindowButtonRelease(float px, float py, int button, const IMouseMod& mod);
   void OnWindowMotion(float px, float py, const IMouseMod& mod);
@@ -321,9 +324,13 @@ private:
     // Window entry points.
     int button = 0; // the button held, 0 for none
     float lastX = 0.f, lastY = 0.f;
+    // The press that a next one may pair with: its button (0 for none), time, pixel and what it
+    // landed on (an overlay or a control, in the controls' generation of that time).
     uint32_t lastPressTime = 0;
     int lastPressButton = 0;
     float lastPressPX = -1e9f, lastPressPY = -1e9f;
+    const void* lastPressTarget = nullptr;
+    unsigned lastPressGeneration = 0;
   };
 
   void AssertUIThread() const;
@@ -336,6 +343,10 @@ private:
   size_t FirstVisibleControl(const IRECT& area) const;
   std::vector<int> BeginParamEdits(IControl* control);
   void EndParamEdits(const std::vector<int>& params);
+  // What a press at the point lands on: the open overlay that takes it (a text entry counts as the
+  // control that opened it), else the control under it.
+  const void* PressTarget(float x, float y) const;
+  bool PairsWithLastPress(float px, float py, int button, uint32_t timeMs, const void* target) const;
   bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);
   void PressControl(float x, float y, const IMouseMod& mod, bool dblClick);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);

@@ -236,13 +236,14 @@ void IGraphics::OnWindowButtonPress(float px, float py, int button, const IMouse
   }
   if (mPress.button != 0) // another button while one is held: ignored
     return;
-  const float slop = kDoubleClickPixels * mPlatformScale;
-  const bool dbl = button == mPress.lastPressButton && timeMs - mPress.lastPressTime <= kDoubleClickMs &&
-                   std::fabs(px - mPress.lastPressPX) <= slop && std::fabs(py - mPress.lastPressPY) <= slop;
+  const void* target = PressTarget(x, y);
+  const bool dbl = PairsWithLastPress(px, py, button, timeMs, target);
   mPress.lastPressButton = dbl ? 0 : button; // a third press starts a new pair
   mPress.lastPressTime = timeMs;
   mPress.lastPressPX = px;
   mPress.lastPressPY = py;
+  mPress.lastPressTarget = target;
+  mPress.lastPressGeneration = mGeneration;
   mPress.button = button;
   mPress.lastX = x;
   mPress.lastY = y;
@@ -250,6 +251,27 @@ void IGraphics::OnWindowButtonPress(float px, float py, int button, const IMouse
     OnMouseDblClick(x, y, WithButton(mod, button));
   else
     OnMouseDown(x, y, WithButton(mod, button));
+}
+
+const void* IGraphics::PressTarget(float x, float y) const
+{
+  if (mMsgBox)
+    return mMsgBox.get();
+  if (mMenu)
+    return mMenu.get();
+  if (mTextEntry && mTextEntry->Bounds().Contains(x, y))
+    return mTextEntry->Owner(); // so that a pair that opens a value box's entry selects all of it
+  return GetMouseControl(x, y);
+}
+
+// Close in time and place, and on the very object the first press met: a control that a rebuild
+// replaced, or one that has slid under the pointer since, is a new first press.
+bool IGraphics::PairsWithLastPress(float px, float py, int button, uint32_t timeMs, const void* target) const
+{
+  const float slop = kDoubleClickPixels * mPlatformScale;
+  return button == mPress.lastPressButton && timeMs - mPress.lastPressTime <= kDoubleClickMs &&
+         std::fabs(px - mPress.lastPressPX) <= slop && std::fabs(py - mPress.lastPressPY) <= slop && target &&
+         target == mPress.lastPressTarget && mGeneration == mPress.lastPressGeneration;
 }
 
 void IGraphics::OnWindowButtonRelease(float px, float py, int button, const IMouseMod& mod)

@@ -79,6 +79,37 @@ WindowKey TranslateKeysym(unsigned long keysym, unsigned state)
   }
   return key;
 }
+
+namespace
+{
+bool IsPrintable(std::string_view text)
+{
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      return false;
+  return !text.empty() && utf8::IsValid(text);
+}
+} // namespace
+
+std::vector<WindowKey> TranslateComposedKey(unsigned long keysym, unsigned state, std::string_view text)
+{
+  const WindowKey own = TranslateKeysym(keysym, state);
+  if (!IsPrintable(text) || text == own.utf8 ||
+      (own.code != WindowKeyCode::kNone && own.code != WindowKeyCode::kSpace))
+    return {own};
+  std::vector<WindowKey> keys;
+  for (size_t i = 0; i < text.size();)
+  {
+    const size_t next = utf8::Next(text, i);
+    WindowKey key;
+    key.utf8 = text.substr(i, next - i);
+    key.code = key.utf8 == " " ? WindowKeyCode::kSpace : WindowKeyCode::kNone;
+    key.mods = own.mods;
+    keys.push_back(std::move(key));
+    i = next;
+  }
+  return keys;
+}
 } // namespace iplug
 
 namespace iplug

@@ -133,6 +133,7 @@ bool X11EditorWindow::CreateWindow(unsigned long parent, int width, int height, 
     return false;
   }
   mParent = parent;
+  OpenInputContext();
   XMapWindow(mDisplay, mWindow);
   XFlush(mDisplay);
   return true;
@@ -154,6 +155,7 @@ X11EditorWindow::~X11EditorWindow()
     XErrorTrap trap(mDisplay);
     if (mFocusTaken)
       ReleaseKeyboardFocus();
+    CloseInputContext();
     for (unsigned long cursor : mCursors)
       if (cursor)
         XFreeCursor(mDisplay, cursor);
@@ -459,10 +461,20 @@ void X11EditorWindow::AddExposed(int x, int y, int width, int height)
 
 void X11EditorWindow::Dispatch(XEvent& event)
 {
+  if (XFilterEvent(&event, None)) // the input method's own traffic, and key presses it composes
+    return;
   if (event.xany.window != mWindow)
     return;
   switch (event.type)
   {
+  case FocusIn:
+    if (mInputContext)
+      XSetICFocus(mInputContext);
+    break;
+  case FocusOut:
+    if (mInputContext)
+      XUnsetICFocus(mInputContext);
+    break;
   case Expose: AddExposed(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height); break;
   case ButtonPress: OnButton(event, true); break;
   case ButtonRelease: OnButton(event, false); break;
@@ -536,10 +548,83 @@ void X11EditorWindow::ReportMouseOut()
 void X11EditorWindow::OnKey(XEvent& event, bool press)
 {
   KeySym keysym = NoSymbol;
+  if (press && mInputContext)
+  {
+    const std::string text = LookupComposed(event, keysym);
+    if (keysym != NoSymbol || !text.empty())
+      for (const WindowKey& key : TranslateComposedKey(keysym, event.xkey.state, text))
+        mListener.OnWindowKey(key, true);
+    return;
+  }
   char text[16];
   XLookupString(&event.xkey, text, sizeof(text), &keysym, nullptr);
   if (keysym == NoSymbol)
     return;
   mListener.OnWindowKey(TranslateKeysym(keysym, event.xkey.state), press);
+}
+
+std::string X11EditorWindow::LookupComposed(XEvent& press, unsigned long& keysym)
+{
+  char buffer[64];
+  KeySym sym = NoSymbol;
+  Status status = XLookupNone;
+  int n = Xutf8LookupString(mInputContext, &press.xkey, buffer, sizeof(buffer), &sym, &status);
+  std::string text(buffer, status == XBufferOverflow ? 0 : static_cast<size_t>(std::max(n, 0)));
+  if (status == XBufferOverflow) // a long commit of an IM server: asked again with room for it
+  {
+    text.resize(static_cast<size_t>(n));
+    n = Xutf8LookupString(mInputContext, &press.xkey, text.data(), n, &sym, &status);
+    text.resize(static_cast<size_t>(std::max(n, 0)));
+  }
+  if (status != XLookupChars && status != XLookupBoth)
+    text.clear();
+  keysym = status == XLookupKeySym || status == XLookupBoth ? sym : NoSymbol;
+  return text;
+}
+
+// ---- Input method ----
+
+void X11EditorWindow::OpenInputContext()
+{
+  if (!XSupportsLocale())
+    return;
+  const char* modifiers = XSetLocaleModifiers(nullptr);
+  if (!modifiers || !*modifiers) // the host chose none: the user's XMODIFIERS, as applications do
+    XSetLocaleModifiers("");
+  XIM im = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
+  if (!im)
+    return; // no input method on this display: keys are read without one
+  XIMCallback gone{reinterpret_cast<XPointer>(this), &X11EditorWindow::OnInputMethodGone};
+  XSetIMValues(im, XNDestroyCallback, &gone, nullptr);
+  XIC ic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, mWindow,
+                     XNFocusWindow, mWindow, nullptr);
+  if (!ic)
+  {
+    XCloseIM(im);
+    return;
+  }
+  mInputMethod = im;
+  mInputContext = ic;
+  unsigned long filter = 0;
+  if (!XGetICValues(ic, XNFilterEvents, &filter, nullptr) && (filter & ~kEventMask))
+    XSelectInput(mDisplay, mWindow, kEventMask | static_cast<long>(filter));
+}
+
+void X11EditorWindow::CloseInputContext()
+{
+  if (mInputContext)
+    XDestroyIC(mInputContext);
+  if (mInputMethod)
+    XCloseIM(mInputMethod);
+  mInputContext = nullptr;
+  mInputMethod = nullptr;
+}
+
+// The IM server went away, and with it the context: keys are read without one from now on.
+void X11EditorWindow::OnInputMethodGone(XIM, XPointer window, XPointer)
+{
+  auto* self = reinterpret_cast<X11EditorWindow*>(window);
+  self->mInputContext = nullptr;
+  self->mInputMethod = nullptr;
 }
 } // namespace iplug

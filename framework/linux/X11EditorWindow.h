@@ -8,6 +8,9 @@
 // socket) when the server offers it and can attach the segment; otherwise, or once that failed,
 // through the socket (XPutImage). An image made by CreateSharedImage is itself in shared memory and
 // is sent without a copy; any other image is copied into a segment of the window's own first.
+//
+// Keys are read through an input method and context of the window's own where the display offers one
+// (dead keys and compose sequences, or the IM server that XMODIFIERS names), else with XLookupString.
 #include <cairo.h>
 
 #include <memory>
@@ -18,6 +21,8 @@
 
 typedef struct _XDisplay Display;
 union _XEvent;
+struct _XIM;
+struct _XIC;
 
 namespace iplug
 {
@@ -84,6 +89,11 @@ private:
   void OnButton(_XEvent& event, bool press);
   void OnMotion(_XEvent& event);
   void OnKey(_XEvent& event, bool press);
+  void OpenInputContext();
+  void CloseInputContext();
+  // What the input context makes of a key press: its text, and its keysym (0 for none) in keysym.
+  std::string LookupComposed(_XEvent& press, unsigned long& keysym);
+  static void OnInputMethodGone(_XIM* im, char* window, char* unused);
   void ReportMouseOut();
   void AddExposed(int x, int y, int width, int height);
   struct SharedImage;
@@ -112,6 +122,8 @@ private:
   WindowCursor mCursor = WindowCursor::kArrow;
   unsigned long mFocusBefore = 0;
   bool mFocusTaken = false;
+  _XIM* mInputMethod = nullptr; // null: keys are read without one
+  _XIC* mInputContext = nullptr;
   bool mLeavePending = false; // the pointer left during a drag
   bool mMouseOut = false;     // the listener was told that the mouse is out
   int mExposeL = 0, mExposeT = 0, mExposeR = 0, mExposeB = 0;

@@ -1,5 +1,7 @@
 // Window-pixel entry points as the X11 view calls them: pixel to design mapping at a draw scale of 1.5
 // and a platform scale of 2, drags, double clicks made from two presses, and the wheel buttons.
+#include <functional>
+
 #include "GraphicsTestSupport.h"
 
 namespace graphics_test
@@ -91,6 +93,85 @@ TEST(WindowEvents, TwoQuickPressesOfOneButtonMakeADoubleClick)
     w.g.OnWindowButtonRelease(450, 450, 1, {});
   }
   EXPECT_EQ(w.Take(), (Calls{"down knob", "up knob", "over knob", "dbl knob", "up knob", "down knob", "up knob"}));
+}
+
+// A pair is two presses on one control object: one that a rebuild replaced or that another control
+// covers since is pressed afresh; a control bound to nothing takes the second press as a press.
+TEST(WindowEvents, TwoQuickPressesPairOnlyOnTheSameControl)
+{
+  struct Case
+  {
+    const char* name;
+    float x; // of both presses
+    std::function<void(Window&)> between;
+    Calls expect;
+    Calls edits;
+  };
+  const auto attach = [](Window& w, const char* name, int param) {
+    auto* c = new ProbeControl(IRECT(100, 100, 200, 200), COLOR_GRAY, &w.log, param);
+    c->name = name;
+    w.g.AttachControl(c);
+  };
+  const Calls twoEdits = {"begin 0", "end 0", "begin 0", "end 0"};
+  const std::vector<Case> cases = {
+    {"the same control", 450, nullptr, {"down knob", "up knob", "dbl knob", "up knob"},
+     {"begin 0", "end 0", "begin 0", "send 0 0.500", "end 0"}},
+    {"a rebuild in between", 450,
+     [&](Window& w) {
+       w.g.RemoveAllControls();
+       attach(w, "new knob", 0);
+     },
+     {"down knob", "up knob", "down new knob", "up new knob"}, twoEdits},
+    {"another control on top since", 450, [&](Window& w) { attach(w, "cover", kNoParameter); },
+     {"down knob", "up knob", "down cover", "up cover"}, {"begin 0", "end 0"}},
+    {"a control bound to nothing", 1050, nullptr, {"down other", "up other", "dbl other", "down other", "up other"},
+     {}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.g.OnWindowButtonPress(c.x, 450, 1, {}, 1000);
+    w.g.OnWindowButtonRelease(c.x, 450, 1, {});
+    if (c.between)
+      c.between(w);
+    w.g.OnWindowButtonPress(c.x, 450, 1, {}, 1200);
+    w.g.OnWindowButtonRelease(c.x, 450, 1, {});
+    Calls got;
+    for (const std::string& s : w.Take())
+      if (s.rfind("over", 0) != 0 && s.rfind("out", 0) != 0)
+        got.push_back(s);
+    EXPECT_EQ(got, c.expect);
+    EXPECT_EQ(w.dlg.TakeCalls(), c.edits);
+  }
+}
+
+// As a value box does: the first press opens an entry over the control, the second lands in it.
+TEST(WindowEvents, APairWhoseFirstPressOpensATextEntrySelectsAllOfIt)
+{
+  struct EntryBox : IControl
+  {
+    EntryBox() : IControl(IRECT(100, 100, 300, 130)) {}
+    void Draw(IGraphics&) override {}
+    void OnMouseDown(float, float, const IMouseMod&) override
+    {
+      GetUI()->CreateTextEntry(*this, IText(), GetRECT(), "12.5", -1);
+    }
+    void OnTextEntryCompletion(const char* str, int) override { entered = str; }
+    std::string entered;
+  };
+  TestDelegate dlg;
+  IGraphics g(dlg, 720, 508);
+  auto* box = new EntryBox;
+  g.AttachControl(box);
+  for (uint32_t t : {1000u, 1200u})
+  {
+    g.OnWindowButtonPress(290, 115, 1, {}, t);
+    g.OnWindowButtonRelease(290, 115, 1, {});
+  }
+  g.OnKeyDown(0, 0, IKeyPress("7"));
+  g.OnKeyDown(0, 0, IKeyPress("", kVK_RETURN));
+  EXPECT_EQ(box->entered, "7");
 }
 
 TEST(WindowEvents, ADragThatRescalesTheEditorMeasuresFromThePointersPixel)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <X11/X.h>
 #include <X11/keysym.h>
 
@@ -53,6 +56,42 @@ TEST(KeyTranslation, CarriesTheModifiers)
   EXPECT_TRUE(key.mods.alt);
   EXPECT_FALSE(key.mods.shift);
   EXPECT_TRUE(iplug::TranslateKeysym(XK_S, ShiftMask).mods.shift);
+}
+
+// What an input method read: composed text types itself, a character at a time; control characters and
+// keys without text keep the keysym's meaning.
+TEST(KeyTranslation, ComposedTextTypesItselfAndControlCharactersKeepTheKeysym)
+{
+  struct Case
+  {
+    unsigned long keysym;
+    unsigned state;
+    const char* text;
+    std::vector<std::string> utf8;
+    WindowKeyCode code; // of the first key
+  };
+  const Case cases[] = {
+    {XK_eacute, 0, "\xC3\xA9", {"\xC3\xA9"}, WindowKeyCode::kNone}, // dead acute, then e
+    {NoSymbol, 0, "\xC3\xA9", {"\xC3\xA9"}, WindowKeyCode::kNone},  // text alone
+    {NoSymbol, 0, "a \xE2\x82\xAC", {"a", " ", "\xE2\x82\xAC"}, WindowKeyCode::kNone}, // an IM server's commit
+    {XK_e, 0, "", {"e"}, WindowKeyCode::kNone},
+    {XK_a, ControlMask, "\x01", {"a"}, WindowKeyCode::kNone},
+    {XK_Return, 0, "\r", {""}, WindowKeyCode::kReturn},
+    {XK_BackSpace, 0, "\b", {""}, WindowKeyCode::kBackspace},
+    {XK_Shift_L, 0, "", {""}, WindowKeyCode::kNone},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.text);
+    const std::vector<iplug::WindowKey> keys = iplug::TranslateComposedKey(c.keysym, c.state, c.text);
+    std::vector<std::string> utf8;
+    for (const iplug::WindowKey& key : keys)
+      utf8.push_back(key.utf8);
+    EXPECT_EQ(utf8, c.utf8);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys[0].code, c.code);
+    EXPECT_EQ(keys[0].mods.ctrl, (c.state & ControlMask) != 0);
+  }
 }
 
 } // namespace

@@ -423,6 +423,42 @@ TEST_F(EditorWindow, TakesTheKeyboardFocusForTextEntryAndGivesItBack)
   EXPECT_EQ(focus, mParent);
 }
 
+// A dead key and a letter: one composed character through the display's input method; where none
+// opens (XMODIFIERS names a server that is not there), the keys as they are, without one.
+TEST_F(EditorWindow, ADeadKeyComposesThroughTheInputMethodAndKeysStillArriveWithoutOne)
+{
+  const struct
+  {
+    std::optional<std::string> modifiers;
+    std::vector<std::string> typed;
+  } cases[] = {{std::nullopt, {"key \xC3\xA9 down"}}, {"@im=nowhere", {"key  down", "key e down"}}};
+  skelvane_test::MappedKey deadAcute(mX.display(), XK_dead_acute);
+  ASSERT_NE(deadAcute.Keycode(), 0) << "no keycode free for the dead key";
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.modifiers.value_or("unset"));
+    {
+      ScopedEnv env("XMODIFIERS", c.modifiers);
+      std::string error;
+      mWindow = iplug::X11EditorWindow::Create(mParent, 200, 100, mEvents, error);
+      ASSERT_TRUE(mWindow) << error;
+    }
+    XSetLocaleModifiers(""); // as the process had them: from XMODIFIERS
+    mWindow->TakeKeyboardFocus();
+    Pump([] { return false; }, std::chrono::milliseconds(50));
+    mEvents.events.clear();
+    deadAcute.Type();
+    mX.Key(XK_e, true);
+    mX.Key(XK_e, false);
+    Pump([&] { return mEvents.events.size() >= c.typed.size() + 2; }, std::chrono::milliseconds(500));
+    std::vector<std::string> typed;
+    for (const std::string& e : mEvents.Actions())
+      if (e.size() > 5 && e.compare(e.size() - 5, 5, " down") == 0)
+        typed.push_back(e);
+    EXPECT_EQ(typed, c.typed);
+  }
+}
+
 TEST_F(EditorWindow, CursorsCanBeSetInAnyOrder)
 {
   for (auto cursor : {iplug::WindowCursor::kSizeNWSE, iplug::WindowCursor::kIBeam, iplug::WindowCursor::kSizeNWSE,

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -54,6 +55,59 @@ inline void MoveToOrigin(Display* d, Window window)
   XRaiseWindow(d, window);
   XSync(d, False);
 }
+
+// A keycode that types keysym on the X server for the lifetime of the object: one that does already,
+// else a free one mapped to it (and freed again).
+class MappedKey
+{
+public:
+  MappedKey(Display* display, KeySym keysym) : mDisplay(display)
+  {
+    mKeycode = XKeysymToKeycode(display, keysym);
+    if (mKeycode != 0)
+      return;
+    int min = 0, max = 0, perCode = 0;
+    XDisplayKeycodes(display, &min, &max);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(min), max - min + 1, &perCode);
+    for (int code = max; map && code >= min && mKeycode == 0; --code)
+    {
+      const KeySym* syms = map + (code - min) * perCode;
+      if (std::all_of(syms, syms + perCode, [](KeySym s) { return s == NoSymbol; }))
+        mKeycode = code;
+    }
+    if (map)
+      XFree(map);
+    if (mKeycode == 0)
+      return;
+    XChangeKeyboardMapping(display, mKeycode, 1, &keysym, 1);
+    XSync(display, False);
+    mMapped = true;
+  }
+  ~MappedKey()
+  {
+    if (!mMapped)
+      return;
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(mDisplay, mKeycode, 1, &none, 1);
+    XSync(mDisplay, False);
+  }
+  MappedKey(const MappedKey&) = delete;
+  MappedKey& operator=(const MappedKey&) = delete;
+
+  int Keycode() const { return mKeycode; }
+  // A press and a release of the key.
+  void Type() const
+  {
+    XTestFakeKeyEvent(mDisplay, static_cast<unsigned>(mKeycode), True, CurrentTime);
+    XTestFakeKeyEvent(mDisplay, static_cast<unsigned>(mKeycode), False, CurrentTime);
+    XSync(mDisplay, False);
+  }
+
+private:
+  Display* mDisplay;
+  int mKeycode = 0;
+  bool mMapped = false;
+};
 
 class XServer
 {

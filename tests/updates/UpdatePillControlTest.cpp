@@ -155,8 +155,8 @@ TEST_F(UpdatePillTest, AReleaseAppearsOnTheNextFrameAndAPressOpensExactlyItsPage
   EXPECT_EQ(mOpened.size(), 1u);
 }
 
-// Any button and modifier opens the page; the wheel over the pill is no press; a double click
-// opens it once.
+// Any button and modifier opens the page; the wheel over the pill is no press; both presses of a
+// double click open it (the pill has no double click of its own: every press acts).
 TEST_F(UpdatePillTest, EveryButtonButTheWheelOpensThePage)
 {
   FetchFeed("1.0.0");
@@ -176,7 +176,7 @@ TEST_F(UpdatePillTest, EveryButtonButTheWheelOpensThePage)
   mUI.OnWindowButtonRelease(570, 62, 1, {});
   mUI.OnWindowButtonPress(570, 62, 1, {}, 100'100);
   mUI.OnWindowButtonRelease(570, 62, 1, {});
-  EXPECT_EQ(mOpened.size(), 3u);
+  EXPECT_EQ(mOpened.size(), 4u);
   EXPECT_EQ(PressesBeneath(), 0);
 }
 
