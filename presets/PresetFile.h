@@ -1,7 +1,7 @@
 #pragma once
 // Preset files: a preset's name and state bytes in three LF-ended UTF-8 lines,
 //   <header>
-//   name=<name, CR and LF written as spaces>
+//   name=<name made one line: CR and LF written as spaces, other control characters left out>
 //   state=<standard base64 of the state bytes>
 // read leniently (CR LF ends, extra lines, other orders, repeated keys: the last one counts).
 // The state bytes are not examined here; whether they are usable is decided when they are applied.

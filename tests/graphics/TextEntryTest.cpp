@@ -1,5 +1,5 @@
 // The text entry: UTF-8 editing with a caret, a length limit, Return commits, Escape cancels, a click
-// outside commits; bound values are converted by the framework.
+// outside commits or cancels as the entry was opened to; bound values are converted by the framework.
 #include "IControls.h"
 #include "OverlayTestSupport.h"
 
@@ -21,10 +21,11 @@ struct EntryEditor
     opener = static_cast<OpenerControl*>(g.AttachControl(new OpenerControl(IRECT(20, 20, 220, 44))));
     g.SetKeyboardFocusHook([this](bool on) { focus.push_back(on); });
   }
-  void Open(const char* text, int maxChars = 16)
+  void Open(const char* text, int maxChars = 16, ETextEntryLeave onLeave = ETextEntryLeave::Commit)
   {
     opener->SetTextEntryLength(maxChars);
-    g.CreateTextEntry(*opener, IText(14.f, COLOR_WHITE, "Roboto-Regular"), opener->GetRECT(), text, -1);
+    g.CreateTextEntry(*opener, IText(14.f, COLOR_WHITE, "Roboto-Regular"), opener->GetRECT(), text, -1,
+                      onLeave);
   }
 };
 } // namespace
@@ -95,6 +96,28 @@ TEST(TextEntry, AClickOutsideCommitsAndStillActs)
   EXPECT_EQ(e.opener->entries, std::vector<std::string>{"Xabc"});
   EXPECT_EQ(log, (std::vector<std::string>{"down other", "up other"}));
   EXPECT_EQ(e.opener->presses, 0);
+}
+
+TEST(TextEntry, AnEntryOpenedToCancelOnLeavingDropsItsTextWhenLeft)
+{
+  EntryEditor e;
+  std::vector<std::string> log;
+  auto* other = new ProbeControl(IRECT(230, 20, 290, 80), COLOR_GRAY, &log);
+  other->name = "other";
+  e.g.AttachControl(other);
+  e.Open("keep", 16, ETextEntryLeave::Cancel);
+  Type(e.g, "new");
+  Click(e.g, 250, 50);
+  EXPECT_FALSE(e.g.IsTextEntryOpen());
+  EXPECT_TRUE(e.opener->entries.empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"down other", "up other"})) << "the press still acts";
+  EXPECT_EQ(e.focus, (std::vector<bool>{true, false}));
+  // Left for another entry: dropped as well; Return still commits.
+  e.Open("first", 16, ETextEntryLeave::Cancel);
+  e.Open("second", 16, ETextEntryLeave::Cancel);
+  EXPECT_TRUE(e.opener->entries.empty());
+  Key(e.g, kVK_RETURN);
+  EXPECT_EQ(e.opener->entries, std::vector<std::string>{"second"});
 }
 
 TEST(TextEntry, ABoundValueIsConvertedThroughItsParameterAsOneEdit)
