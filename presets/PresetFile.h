@@ -55,7 +55,8 @@ bool ReadPresetFile(const PresetFormat& format, const std::filesystem::path& fil
                     std::string& error);
 
 // Writes the preset atomically into folder, at the file that PresetSaveTarget chooses for name. On false
-// error says why and any previous file there is unchanged.
+// error says why and any previous file there is unchanged. Throws what listing the folder throws (the
+// target is looked up in the folder's list), having written nothing.
 bool WritePresetFile(const PresetFormat& format, const std::filesystem::path& folder, const std::string& name,
                      const std::vector<uint8_t>& state, std::string& error);
 } // namespace skelvane

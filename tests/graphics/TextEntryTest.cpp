@@ -13,6 +13,7 @@ struct EntryEditor
   IGraphics g{dlg, 300, 100};
   OpenerControl* opener = nullptr;
   std::vector<bool> focus;
+  std::vector<std::string> otherLog;
 
   EntryEditor()
   {
@@ -20,6 +21,14 @@ struct EntryEditor
     g.AttachPanelBackground(IColor(255, 10, 10, 10));
     opener = static_cast<OpenerControl*>(g.AttachControl(new OpenerControl(IRECT(20, 20, 220, 44))));
     g.SetKeyboardFocusHook([this](bool on) { focus.push_back(on); });
+  }
+  // A control beside the entry, logging the presses it gets.
+  const std::vector<std::string>& AttachOther()
+  {
+    auto* other = new ProbeControl(IRECT(230, 20, 290, 80), COLOR_GRAY, &otherLog);
+    other->name = "other";
+    g.AttachControl(other);
+    return otherLog;
   }
   void Open(const char* text, int maxChars = 16, ETextEntryLeave onLeave = ETextEntryLeave::Commit)
   {
@@ -83,10 +92,7 @@ TEST(TextEntry, EscapeCancelsWithoutACallback)
 TEST(TextEntry, AClickOutsideCommitsAndStillActs)
 {
   EntryEditor e;
-  std::vector<std::string> log;
-  auto* other = new ProbeControl(IRECT(230, 20, 290, 80), COLOR_GRAY, &log);
-  other->name = "other";
-  e.g.AttachControl(other);
+  const std::vector<std::string>& log = e.AttachOther();
   e.Open("");
   Type(e.g, "abc");
   Click(e.g, 25, 30); // inside: moves the caret to the start
@@ -101,10 +107,7 @@ TEST(TextEntry, AClickOutsideCommitsAndStillActs)
 TEST(TextEntry, AnEntryOpenedToCancelOnLeavingDropsItsTextWhenLeft)
 {
   EntryEditor e;
-  std::vector<std::string> log;
-  auto* other = new ProbeControl(IRECT(230, 20, 290, 80), COLOR_GRAY, &log);
-  other->name = "other";
-  e.g.AttachControl(other);
+  const std::vector<std::string>& log = e.AttachOther();
   e.Open("keep", 16, ETextEntryLeave::Cancel);
   Type(e.g, "new");
   Click(e.g, 250, 50);

@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "PresetLibrary.h"
+#include "TempFolder.h"
 
 // Last: Xlib's macros would break the headers above.
 #include "EditorWindowSupport.h"
@@ -27,14 +26,6 @@ constexpr int kNextX = 262;
 constexpr int kSaveAsX = 391;
 constexpr int kBarGapX = 278;
 constexpr int kDriveX = 171, kDriveY = 264; // DRIVE of the DI-76 block
-
-std::string ReadText(const fs::path& file)
-{
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> FileNames(const fs::path& folder)
 {
@@ -93,7 +84,7 @@ protected:
 TEST_F(PresetBarWindow, APressAwayFromTheSaveAsEntrySavesNothingAndReturnSaves)
 {
   ASSERT_NO_FATAL_FAILURE(SaveMineAndChangeIt());
-  const std::string saved = ReadText(Mine());
+  const std::string saved = ReadTextFile(Mine());
   const std::vector<unsigned> marked = Bar("preset-bar-marked.png");
   const struct
   {
@@ -108,14 +99,14 @@ TEST_F(PresetBarWindow, APressAwayFromTheSaveAsEntrySavesNothingAndReturnSaves)
     Press(c.x, c.y);
     OffTheBar();
     EXPECT_EQ(mEditor->view()->onKeyDown(u'y', 0, 0), kResultFalse) << "the entry is closed";
-    EXPECT_EQ(ReadText(Mine()), saved);
+    EXPECT_EQ(ReadTextFile(Mine()), saved);
     EXPECT_EQ(FileNames(skelvane::PresetFolder()), std::vector<std::string>{"mine.svpreset"});
     EXPECT_EQ(Bar("preset-bar-dismissed.png"), marked) << "still marked, no question asked";
   }
   Press(kSaveAsX, kBarY);
   Type(XK_Return);
   OffTheBar();
-  EXPECT_NE(ReadText(Mine()), saved);
+  EXPECT_NE(ReadTextFile(Mine()), saved);
   EXPECT_EQ(FileNames(skelvane::PresetFolder()), std::vector<std::string>{"mine.svpreset"});
   EXPECT_NE(Bar("preset-bar-saved.png"), marked) << "the mark is gone";
 }
