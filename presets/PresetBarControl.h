@@ -95,6 +95,7 @@ public:
   // Factory entries (when both factory hooks are set), then user entries.
   const std::vector<PresetListEntry>& RefreshList();
   PresetListEntry GetCurrentPreset() const;
+  // Loads the entry before (-1) or after (+1) the current one in the list, wrapping round.
   void StepPreset(int direction);
   void OpenPresetMenu();
   void BeginSaveAs();
