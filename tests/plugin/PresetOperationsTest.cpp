@@ -358,7 +358,8 @@ std::vector<PresetRecord> ListedAs(const std::string& name)
 TEST_F(PresetTest, SavesWriteTheFileOfTheListedPresetWhateverItIsCalled)
 {
   OpenEditor();
-  const std::string longName = "Lead for the second chorus, a little brighter than the first one, with more air";
+  const std::string longName =
+      "Lead for the second chorus, a little brighter than the first one, with more air";
   const struct
   {
     std::string name;
@@ -491,7 +492,8 @@ TEST_F(PresetTest, SteppingVisitsEveryEntryOfAFolderWithADuplicate)
     graphics_test::ClickRect(ui, bar->GetZoneRects()[hollowmere::controls::kZoneNext - 1]);
     visited.push_back(mPlugin->CurrentPresetName());
   }
-  EXPECT_EQ(visited, (std::vector<std::string>{"Live vocals", "Alpha", "Twin", "Twin", "Zulu", "Live vocals"}));
+  EXPECT_EQ(visited,
+            (std::vector<std::string>{"Live vocals", "Alpha", "Twin", "Twin", "Zulu", "Live vocals"}));
 }
 
 TEST_F(PresetTest, ReplacingAnotherPresetAsksAtTheNextTick)
