@@ -6,20 +6,13 @@
 
 #include "FileUtils.h"
 #include "FuzzSupport.h"
+#include "OneLineText.h"
 #include "PresetFile.h"
 
 using namespace skelvane;
 
 namespace
 {
-std::string OneLine(std::string name)
-{
-  for (char& c : name)
-    if (c == '\n' || c == '\r')
-      c = ' ';
-  return name;
-}
-
 void CheckWriteAndReadBack(const std::filesystem::path& folder, const PresetRecord& parsed)
 {
   std::string error;
@@ -34,7 +27,10 @@ void CheckWriteAndReadBack(const std::filesystem::path& folder, const PresetReco
     PresetRecord back;
     fuzz::Check(ReadPresetFile(kPresetFormat, file, back, error), "a written preset reads back");
     fuzz::Check(back.state == parsed.state, "a written preset keeps its state");
-    fuzz::Check(parsed.name.empty() || back.name == OneLine(parsed.name), "a written preset keeps its name");
+    // Written on one line; a name of nothing else than control characters is written empty (the stem
+    // then stands in).
+    const std::string written = hollowmere::OneLineText(parsed.name);
+    fuzz::Check(written.empty() || back.name == written, "a written preset keeps its name");
   }
 }
 } // namespace

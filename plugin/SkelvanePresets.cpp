@@ -11,6 +11,7 @@
 #include "FactoryPresets.h"
 #include "FileUtils.h"
 #include "IGraphics.h"
+#include "OneLineText.h"
 #include "PresetLibrary.h"
 #include "Skelvane.h"
 
@@ -27,13 +28,12 @@ constexpr const char* kCouldNotDelete = "Could not delete the preset: ";
 // Two window scales closer than this count as the same.
 constexpr float kWindowScaleTolerance = 0.01f;
 
-// The one form of a name that is searched, written and made current: CR and LF become spaces, spaces
-// and tabs are trimmed from both ends, and the length is capped as where names are read.
-std::string SaveName(std::string name)
+// The one form of a name that is searched, written and made current: made one line (CR and LF become
+// spaces, other control characters are dropped), trimmed of spaces and tabs at both ends, and capped as
+// where names are read.
+std::string SaveName(const std::string& typed)
 {
-  for (char& c : name)
-    if (c == '\r' || c == '\n')
-      c = ' ';
+  std::string name = hollowmere::OneLineText(typed);
   const size_t first = name.find_first_not_of(" \t");
   if (first == std::string::npos)
     return {};
@@ -47,14 +47,11 @@ bool HoldsStateMagic(const std::vector<uint8_t>& state)
   return state.size() >= 4 && state[0] == '1' && state[1] == 'S' && state[2] == 'V' && state[3] == 'S';
 }
 
-// Something (a file, a folder, anything) is at the path; a status that cannot be read counts as free.
-bool IsTaken(const std::filesystem::path& path)
+// The preset list holds a preset of this name, which a save would replace. Whatever else is in the
+// folder (a broken file, a dangling link) is no preset and asks nothing.
+bool IsListed(const std::string& name)
 {
-  if (!path.is_absolute()) // no per-user folder: nothing is looked at in the host's current folder
-    return false;
-  std::error_code ec;
-  const auto type = std::filesystem::symlink_status(path, ec).type();
-  return !ec && type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
+  return !ListedPresetFile(kPresetFormat, PresetFolder(), name).empty();
 }
 
 // Resets a flag when the scope ends, also through an exception.
@@ -193,9 +190,9 @@ void Skelvane::SavePresetAs(const std::string& typed)
     const std::string name = SaveName(typed);
     if (name.empty())
       return;
-    if (name == CurrentPresetName() && !CurrentPresetIsFactory())
+    if (name == SaveName(CurrentPresetName()) && !CurrentPresetIsFactory())
       return SavePreset(name, false);
-    if (!IsTaken(PresetSaveTarget(kPresetFormat, PresetFolder(), name)))
+    if (!IsListed(name))
       return SavePreset(name, false);
     mPendingPresetSave = name;
   }
@@ -222,7 +219,7 @@ void Skelvane::SavePresetImpl(const std::string& typed, bool confirm)
   const std::string name = SaveName(typed);
   if (name.empty())
     return;
-  if (!confirm || !IsTaken(PresetSaveTarget(kPresetFormat, PresetFolder(), name)))
+  if (!confirm || !IsListed(name))
     return WriteUserPreset(name);
   iplug::igraphics::IGraphics* ui = GetUI();
   if (!ui)
@@ -323,6 +320,9 @@ void Skelvane::UpdatePresetModifiedMark()
     mPresetSnapshot = GetParamValues();
     mPresetModified = mPresetModifiedLoaded;
     mPresetModifiedLoaded = false;
+    // A load, a save or a state the host restored: the preset bar shows the name and mark they left.
+    if (iplug::igraphics::IGraphics* ui = GetUI())
+      ui->SetAllControlsDirty();
     return;
   }
   if (mPresetModified || mPresetSnapshot.empty() || mPresetSnapshot.size() != static_cast<size_t>(NParams()))

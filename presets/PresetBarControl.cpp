@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "IGraphics.h"
+#include "OneLineText.h"
 
 namespace hollowmere::controls
 {
 using iplug::igraphics::EAlign;
+using iplug::igraphics::ETextEntryLeave;
 
 namespace
 {
@@ -34,21 +36,14 @@ std::vector<size_t> CharacterStarts(const std::string& text)
   return starts;
 }
 
-// The text without control characters (C0 and DEL), cut to maxChars characters.
-std::string WithoutControlCharacters(const std::string& text, int maxChars)
+// The first maxChars characters of text.
+std::string FirstCharacters(const std::string& text, int maxChars)
 {
-  std::string out;
   int chars = 0;
-  for (char c : text)
-  {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F)
-      continue;
-    if (!IsContinuationByte(c) && ++chars > maxChars)
-      break;
-    out.push_back(c);
-  }
-  return out;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!IsContinuationByte(text[i]) && ++chars > maxChars)
+      return text.substr(0, i);
+  return text;
 }
 
 std::string TrimSpacesAndTabs(const std::string& text)
@@ -156,12 +151,23 @@ void PresetBarControl::StepPreset(int direction)
   if (list.empty())
     return;
   const auto n = static_cast<long>(list.size());
-  const auto found = std::find(list.begin(), list.end(), GetCurrentPreset());
+  const long current = CurrentPosition(list);
   long target = direction <= 0 ? n - 1 : 0;
-  if (found != list.end())
-    target = ((found - list.begin()) + direction % n + n) % n;
+  if (current >= 0)
+    target = (current + direction % n + n) % n;
   LoadEntry(list[static_cast<size_t>(target)]);
+  mLoadedPosition = target;
   SetDirty(false);
+}
+
+long PresetBarControl::CurrentPosition(const std::vector<PresetListEntry>& list) const
+{
+  const PresetListEntry current = GetCurrentPreset();
+  if (mLoadedPosition >= 0 && mLoadedPosition < static_cast<long>(list.size()) &&
+      list[static_cast<size_t>(mLoadedPosition)] == current)
+    return mLoadedPosition;
+  const auto found = std::find(list.begin(), list.end(), current);
+  return found == list.end() ? -1 : found - list.begin();
 }
 
 IPopupMenu::Item* PresetBarControl::MakePresetMenuItem(int index, const PresetListEntry& current) const
@@ -200,10 +206,11 @@ void PresetBarControl::BeginSaveAs()
   const IRECT field = GetZoneRects()[1];
   const float width = std::max(kSaveAsEntryWidth * mStyle.scale, field.W());
   const IRECT entry(field.MW() - 0.5f * width, field.T, field.MW() + 0.5f * width, field.B);
-  const std::string text = WithoutControlCharacters(PresetName(), kPresetNameEntryLength);
+  // The name as it is shown and as it would be saved; a click away from the entry saves nothing.
+  const std::string text = FirstCharacters(hollowmere::OneLineText(PresetName()), kPresetNameEntryLength);
   mTextEntryLength = kPresetNameEntryLength;
   if (IGraphics* ui = GetUI())
-    ui->CreateTextEntry(*this, mStyle.textStyle, entry, text.c_str(), 0);
+    ui->CreateTextEntry(*this, mStyle.textStyle, entry, text.c_str(), 0, ETextEntryLeave::Cancel);
 }
 
 void PresetBarControl::PressZone(int zone, const std::string& name, bool canEdit)
@@ -298,6 +305,7 @@ void PresetBarControl::OnPopupMenuSelection(IPopupMenu* menu, int)
     return;
   const PresetListEntry entry = mMenuEntries[static_cast<size_t>(item->GetTag())];
   LoadEntry(entry);
+  mLoadedPosition = item->GetTag();
   SetDirty(false);
 }
 
@@ -305,7 +313,8 @@ void PresetBarControl::OnTextEntryCompletion(const char* str, int)
 {
   if (!str || !mCallbacks.onSavePresetAs)
     return;
-  const std::string name = TrimSpacesAndTabs(WithoutControlCharacters(str, kPresetNameEntryLength));
+  // The entry holds no control characters; the plug-in makes any text one line by the same rule.
+  const std::string name = TrimSpacesAndTabs(str);
   if (name.empty())
     return;
   mCallbacks.onSavePresetAs(name);
@@ -340,6 +349,7 @@ const std::string& PresetBarControl::FitName(IGraphics& g, const IText& style, c
 void PresetBarControl::DrawName(IGraphics& g, const IRECT& field, float margin, const std::string& name)
 {
   const IRECT box(field.L + margin, field.T, field.R - margin, field.B);
+  const std::string shown = hollowmere::OneLineText(name);
   const IText style =
       mStyle.textStyle.WithAlign(EAlign::Center).WithFGColor(name.empty() ? mStyle.dimText : mStyle.text);
   if (name.empty())
@@ -350,10 +360,10 @@ void PresetBarControl::DrawName(IGraphics& g, const IRECT& field, float margin, 
   if (mCallbacks.isModified && mCallbacks.isModified())
   {
     const float mark = TextWidth(g, style, kModifiedMark);
-    g.DrawText(style, (FitName(g, style, name, box.W() - mark) + kModifiedMark).c_str(), box);
+    g.DrawText(style, (FitName(g, style, shown, box.W() - mark) + kModifiedMark).c_str(), box);
     return;
   }
-  g.DrawText(style, FitName(g, style, name, box.W()).c_str(), box);
+  g.DrawText(style, FitName(g, style, shown, box.W()).c_str(), box);
 }
 
 void PresetBarControl::DrawArrow(IGraphics& g, const IRECT& zone, bool pointsLeft, bool hovered, bool enabled)

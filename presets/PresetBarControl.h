@@ -95,6 +95,7 @@ public:
   // Factory entries (when both factory hooks are set), then user entries.
   const std::vector<PresetListEntry>& RefreshList();
   PresetListEntry GetCurrentPreset() const;
+  // Loads the entry before (-1) or after (+1) the current one in the list, wrapping round.
   void StepPreset(int direction);
   void OpenPresetMenu();
   void BeginSaveAs();
@@ -105,6 +106,9 @@ public:
 private:
   IPopupMenu::Item* MakePresetMenuItem(int index, const PresetListEntry& current) const;
   void LoadEntry(const PresetListEntry& entry);
+  // The current preset's index in list: the entry last loaded from the bar while it is still the current
+  // preset (so that two entries of one name are told apart), else its first entry; -1 when absent.
+  long CurrentPosition(const std::vector<PresetListEntry>& list) const;
   std::string PresetName() const;
   bool CanEdit(const std::string& name) const;
   void PressZone(int zone, const std::string& name, bool canEdit);
@@ -127,5 +131,6 @@ private:
   std::string mFitResult;
   float mFitWidth = -1.f;
   int mHoverZone = kZoneNone;
+  long mLoadedPosition = -1; // list index of the entry last loaded by a step or a menu choice
 };
 } // namespace hollowmere::controls

@@ -5,6 +5,7 @@
 
 #include "Base64.h"
 #include "FileUtils.h"
+#include "OneLineText.h"
 #include "PresetLibrary.h"
 
 namespace skelvane
@@ -73,12 +74,8 @@ bool ReadWithLfEnds(const std::filesystem::path& file, std::string& text)
 std::string PresetFileText(const PresetFormat& format, const std::string& name,
                            const std::vector<uint8_t>& state)
 {
-  std::string oneLineName = name;
-  for (char& c : oneLineName)
-    if (c == '\n' || c == '\r')
-      c = ' ';
-  return std::string(format.header) + "\nname=" + oneLineName + "\nstate=" + hollowmere::EncodeBase64(state) +
-         "\n";
+  return std::string(format.header) + "\nname=" + hollowmere::OneLineText(name) +
+         "\nstate=" + hollowmere::EncodeBase64(state) + "\n";
 }
 } // namespace
 

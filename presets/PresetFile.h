@@ -1,7 +1,7 @@
 #pragma once
 // Preset files: a preset's name and state bytes in three LF-ended UTF-8 lines,
 //   <header>
-//   name=<name, CR and LF written as spaces>
+//   name=<name made one line: CR and LF written as spaces, other control characters left out>
 //   state=<standard base64 of the state bytes>
 // read leniently (CR LF ends, extra lines, other orders, repeated keys: the last one counts).
 // The state bytes are not examined here; whether they are usable is decided when they are applied.
@@ -55,7 +55,8 @@ bool ReadPresetFile(const PresetFormat& format, const std::filesystem::path& fil
                     std::string& error);
 
 // Writes the preset atomically into folder, at the file that PresetSaveTarget chooses for name. On false
-// error says why and any previous file there is unchanged.
+// error says why and any previous file there is unchanged. Throws what listing the folder throws (the
+// target is looked up in the folder's list), having written nothing.
 bool WritePresetFile(const PresetFormat& format, const std::filesystem::path& folder, const std::string& name,
                      const std::vector<uint8_t>& state, std::string& error);
 } // namespace skelvane

@@ -5,6 +5,7 @@
 
 #include "DataFolders.h"
 #include "FileUtils.h"
+#include "OneLineText.h"
 
 namespace skelvane
 {
@@ -52,13 +53,6 @@ bool IsDeviceName(std::string part)
          part[3] <= '9';
 }
 
-bool HoldsPresetNamed(const PresetFormat& format, const std::filesystem::path& file, const std::string& name)
-{
-  PresetRecord record;
-  std::string error;
-  return ReadPresetFile(format, file, record, error) && record.name == name;
-}
-
 bool IsFree(const std::filesystem::path& candidate)
 {
   std::error_code ec;
@@ -97,14 +91,27 @@ std::filesystem::path PresetSaveTarget(const PresetFormat& format, const std::fi
   const std::filesystem::path base = PresetFilePath(folder, name, format.extension, "Preset");
   if (!folder.is_absolute())
     return base; // no per-user folder: nothing is looked at, and the write reports the failure
+  std::filesystem::path listed = ListedPresetFile(format, folder, name);
+  if (!listed.empty())
+    return listed;
   const std::string stem = base.stem().string();
   for (int suffix = 0; suffix <= kMaxPresetSuffix; ++suffix)
   {
     const std::filesystem::path candidate =
         suffix == 0 ? base : folder / (stem + "-" + std::to_string(suffix) + format.extension);
-    if (IsFree(candidate) || HoldsPresetNamed(format, candidate, name))
+    if (IsFree(candidate))
       return candidate;
   }
+  return {};
+}
+
+std::filesystem::path ListedPresetFile(const PresetFormat& format, const std::filesystem::path& folder,
+                                       const std::string& name)
+{
+  const std::string written = hollowmere::OneLineText(name);
+  for (PresetRecord& record : ReadPresetFolder(format, folder))
+    if (hollowmere::OneLineText(record.name) == written)
+      return std::move(record.path);
   return {};
 }
 

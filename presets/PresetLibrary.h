@@ -24,10 +24,17 @@ std::filesystem::path PresetFolder();
 std::filesystem::path PresetFilePath(const std::filesystem::path& folder, const std::string& name,
                                      const std::string& extension, const std::string& defaultStem);
 
-// The file that a save of name writes: the plain file name, else the first "-N" suffix that is free or
-// already holds a preset of exactly this name. Never a file that holds another preset: empty when all
-// candidates do. Reads candidates, changes nothing.
+// The file that a save of name writes: the file of the listed preset of that name (ListedPresetFile),
+// whatever the file is called, so that a save never adds a second preset of one name; else the plain file
+// name, or the first "-N" suffix, that is free. Never a file that holds another preset: empty when all
+// candidates do. Reads the folder, changes nothing; throws what listing the folder throws.
 std::filesystem::path PresetSaveTarget(const PresetFormat& format, const std::filesystem::path& folder,
+                                       const std::string& name);
+
+// The file of the first preset in the folder's list (ReadPresetFolder) whose name, made one line as the
+// file writer writes it, is name made one line; empty when the list holds no such preset. Throws what
+// listing the folder throws.
+std::filesystem::path ListedPresetFile(const PresetFormat& format, const std::filesystem::path& folder,
                                        const std::string& name);
 
 // Every readable preset file directly in folder, sorted by name byte for byte; unreadable files are

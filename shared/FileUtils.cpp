@@ -5,7 +5,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace hollowmere
@@ -14,6 +16,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
+constexpr const char* kAtomicInfix = ".partial-";
+
 uint32_t RandomNumber()
 {
   try
@@ -94,6 +98,44 @@ bool ReplaceFile(const fs::path& target, const std::string& contents, const char
   return false;
 }
 
+// A random number as CreateTemporary writes it: 1 to 10 decimal digits.
+bool IsRandomNumberText(std::string_view text)
+{
+  return !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+bool IsOlderThan(const struct timespec& written, std::chrono::seconds age)
+{
+  struct timespec now
+  {
+  };
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const auto writtenAt = std::chrono::seconds(written.tv_sec) + std::chrono::nanoseconds(written.tv_nsec);
+  const auto nowAt = std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  return nowAt - writtenAt > age;
+}
+
+// Deletes the temporaries of target's own pattern (its name, infix, a random number) that are regular
+// files last written more than kStaleTemporaryAge ago: left by a writer that was stopped before its
+// rename. A fresh one may belong to a writer at work, and nothing else in the folder is touched.
+void RemoveStaleTemporaries(const fs::path& target, const char* infix)
+{
+  const std::string prefix = target.filename().string() + infix;
+  std::error_code ec;
+  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+  {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix) || !IsRandomNumberText(std::string_view(name).substr(prefix.size())))
+      continue;
+    struct stat info
+    {
+    };
+    if (::lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        IsOlderThan(info.st_mtim, kStaleTemporaryAge))
+      ::unlink(it->path().c_str());
+  }
+}
+
 // Reads at most limit + 1 bytes, so that a larger file is recognised without reading it whole.
 bool ReadUpTo(int fd, size_t limit, std::string& data)
 {
@@ -117,7 +159,10 @@ bool ReadUpTo(int fd, size_t limit, std::string& data)
 
 bool WriteFileAtomic(const fs::path& target, const std::string& contents, std::string& error)
 {
-  if (ReplaceFile(target, contents, ".partial-"))
+  const bool written = ReplaceFile(target, contents, kAtomicInfix);
+  if (target.is_absolute() && target.has_filename())
+    RemoveStaleTemporaries(target, kAtomicInfix);
+  if (written)
     return true;
   error = "could not write " + target.string();
   return false;

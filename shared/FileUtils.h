@@ -3,6 +3,7 @@
 // Every path must be absolute: a relative or empty one is refused, so that nothing lands in, is read
 // from or is deleted in the host's current folder. Failures are returned, never thrown (except where
 // ListFilesWithExtension says so).
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,10 +12,14 @@
 namespace hollowmere
 {
 constexpr size_t kSmallFileLimit = 65536;
+// A temporary of WriteFileAtomic this old was left by a writer that never finished.
+constexpr std::chrono::seconds kStaleTemporaryAge{60};
 
 // Replaces target whole, creating missing parent folders: the data goes to a sibling temporary of its
-// own, is flushed to disk and closed, and only then renamed over target. On false target is untouched,
-// no temporary is left, and error holds "could not write " and target's full path.
+// own (target's name, ".partial-", a random number), is flushed to disk and closed, and only then renamed
+// over target. On false target is untouched, no temporary is left, and error holds "could not write "
+// and target's full path. Either way, temporaries of target's own pattern older than
+// kStaleTemporaryAge (a writer killed before its rename) are deleted; nothing else is touched.
 bool WriteFileAtomic(const std::filesystem::path& target, const std::string& contents, std::string& error);
 
 // The same replacement for files that several threads, instances and processes write at once (each

@@ -482,15 +482,15 @@ void IGraphics::CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT
 }
 
 void IGraphics::CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str,
-                                int valIdx)
+                                int valIdx, ETextEntryLeave onLeave)
 {
   AssertUIThread();
   if (mTextEntry)
   {
-    mTextEntry->Commit();
+    mTextEntry->Leave();
     FinishOverlays();
   }
-  mTextEntry = std::make_unique<TextEntryOverlay>(*this, control, text, bounds, str, valIdx);
+  mTextEntry = std::make_unique<TextEntryOverlay>(*this, control, text, bounds, str, valIdx, onLeave);
   if (mFocusHook)
     mFocusHook(true);
 }

@@ -225,12 +225,13 @@ public:
   // The menu must stay alive while it is open (removing the control closes it without a callback).
   void CreatePopupMenu(IControl& control, IPopupMenu& menu, const IRECT& bounds, int valIdx = 0);
   // A one-line entry over bounds holding str (all selected), in the style's text-entry colours, with at
-  // most control.GetTextEntryLength() characters. Return or a click outside commits, Escape cancels.
-  // When value valIdx of the control is bound to a parameter, the framework converts the text through
-  // the parameter (a display text or a number; other text changes nothing) and sets it as user input;
-  // otherwise (valIdx -1, or an unbound value) control.OnTextEntryCompletion(text, valIdx) gets it.
+  // most control.GetTextEntryLength() characters. Return commits, Escape cancels; a click outside (or a
+  // new entry opening over it) does what onLeave says. When value valIdx of the control is bound to a
+  // parameter, the framework converts the text through the parameter (a display text or a number; other
+  // text changes nothing) and sets it as user input; otherwise (valIdx -1, or an unbound value)
+  // control.OnTextEntryCompletion(text, valIdx) gets it.
   void CreateTextEntry(IControl& control, const IText& text, const IRECT& bounds, const char* str = "",
-                       int valIdx = 0);
+                       int valIdx = 0, ETextEntryLeave onLeave = ETextEntryLeave::Commit);
   // Asynchronous: shows the box (queued behind one already open) and returns kNoResult; the answer
   // goes to completion (when given). Return answers OK / Yes, Escape answers OK / No. A box still open
   // when the editor closes is dropped without calling its completion.

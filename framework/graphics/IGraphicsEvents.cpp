@@ -57,9 +57,9 @@ bool IGraphics::PressOverlay(float x, float y, const IMouseMod& mod, bool dblCli
   }
   else
   {
-    if (mTextEntry) // a press outside the entry commits it and then acts as usual
+    if (mTextEntry) // a press outside the entry leaves it (as it was opened to) and then acts as usual
     {
-      mTextEntry->Commit();
+      mTextEntry->Leave();
       FinishOverlays();
     }
     return false;

@@ -240,6 +240,13 @@ enum EMsgBoxResult
   kNO = 7
 };
 
+// What leaving an open text entry (a click outside it) does with the text.
+enum class ETextEntryLeave
+{
+  Commit,
+  Cancel
+};
+
 enum class EDirection
 {
   Vertical,

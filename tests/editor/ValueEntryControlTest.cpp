@@ -102,6 +102,16 @@ TEST(ValueBox, EntryWithoutNumberOrCancelledChangesNothing)
   EXPECT_NEAR(BrightestIn(e.g, kBox), 250, 15) << "the value is shown again (hovered)";
 }
 
+TEST(ValueBox, AClickAwayFromTheEntryCommitsIt)
+{
+  BoxEditor e;
+  ClickRect(e.g, kBox);
+  Type(e.g, "2");
+  Click(e.g, 70.f, 50.f); // below both boxes
+  EXPECT_FALSE(e.g.IsTextEntryOpen());
+  EXPECT_EQ(e.dlg.Plain(kInput), 2.);
+}
+
 TEST(ValueBox, OnlyTheLeftButtonOpensTheEntry)
 {
   BoxEditor e;

@@ -1,5 +1,5 @@
 // The text entry: UTF-8 editing with a caret, a length limit, Return commits, Escape cancels, a click
-// outside commits; bound values are converted by the framework.
+// outside commits or cancels as the entry was opened to; bound values are converted by the framework.
 #include "IControls.h"
 #include "OverlayTestSupport.h"
 
@@ -13,6 +13,7 @@ struct EntryEditor
   IGraphics g{dlg, 300, 100};
   OpenerControl* opener = nullptr;
   std::vector<bool> focus;
+  std::vector<std::string> otherLog;
 
   EntryEditor()
   {
@@ -21,10 +22,19 @@ struct EntryEditor
     opener = static_cast<OpenerControl*>(g.AttachControl(new OpenerControl(IRECT(20, 20, 220, 44))));
     g.SetKeyboardFocusHook([this](bool on) { focus.push_back(on); });
   }
-  void Open(const char* text, int maxChars = 16)
+  // A control beside the entry, logging the presses it gets.
+  const std::vector<std::string>& AttachOther()
+  {
+    auto* other = new ProbeControl(IRECT(230, 20, 290, 80), COLOR_GRAY, &otherLog);
+    other->name = "other";
+    g.AttachControl(other);
+    return otherLog;
+  }
+  void Open(const char* text, int maxChars = 16, ETextEntryLeave onLeave = ETextEntryLeave::Commit)
   {
     opener->SetTextEntryLength(maxChars);
-    g.CreateTextEntry(*opener, IText(14.f, COLOR_WHITE, "Roboto-Regular"), opener->GetRECT(), text, -1);
+    g.CreateTextEntry(*opener, IText(14.f, COLOR_WHITE, "Roboto-Regular"), opener->GetRECT(), text, -1,
+                      onLeave);
   }
 };
 } // namespace
@@ -82,10 +92,7 @@ TEST(TextEntry, EscapeCancelsWithoutACallback)
 TEST(TextEntry, AClickOutsideCommitsAndStillActs)
 {
   EntryEditor e;
-  std::vector<std::string> log;
-  auto* other = new ProbeControl(IRECT(230, 20, 290, 80), COLOR_GRAY, &log);
-  other->name = "other";
-  e.g.AttachControl(other);
+  const std::vector<std::string>& log = e.AttachOther();
   e.Open("");
   Type(e.g, "abc");
   Click(e.g, 25, 30); // inside: moves the caret to the start
@@ -95,6 +102,25 @@ TEST(TextEntry, AClickOutsideCommitsAndStillActs)
   EXPECT_EQ(e.opener->entries, std::vector<std::string>{"Xabc"});
   EXPECT_EQ(log, (std::vector<std::string>{"down other", "up other"}));
   EXPECT_EQ(e.opener->presses, 0);
+}
+
+TEST(TextEntry, AnEntryOpenedToCancelOnLeavingDropsItsTextWhenLeft)
+{
+  EntryEditor e;
+  const std::vector<std::string>& log = e.AttachOther();
+  e.Open("keep", 16, ETextEntryLeave::Cancel);
+  Type(e.g, "new");
+  Click(e.g, 250, 50);
+  EXPECT_FALSE(e.g.IsTextEntryOpen());
+  EXPECT_TRUE(e.opener->entries.empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"down other", "up other"})) << "the press still acts";
+  EXPECT_EQ(e.focus, (std::vector<bool>{true, false}));
+  // Left for another entry: dropped as well; Return still commits.
+  e.Open("first", 16, ETextEntryLeave::Cancel);
+  e.Open("second", 16, ETextEntryLeave::Cancel);
+  EXPECT_TRUE(e.opener->entries.empty());
+  Key(e.g, kVK_RETURN);
+  EXPECT_EQ(e.opener->entries, std::vector<std::string>{"second"});
 }
 
 TEST(TextEntry, ABoundValueIsConvertedThroughItsParameterAsOneEdit)

@@ -1,16 +1,21 @@
 // Presets on a plug-in object, with real files in a private data folder: load, save, save as, replace,
-// delete, the modified mark, and every message box (answered through the editor's message box).
+// delete, the modified mark, and every message box (answered through the editor's message box); the
+// preset bar of the editor where a name's form and stepping are what is tested.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
+#include "Base64.h"
 #include "FactoryPresets.h"
 #include "LiveVocalsValues.h"
 #include "OverlayTestSupport.h"
+#include "PresetBarControl.h"
 #include "PresetLibrary.h"
 #include "TestSupport.h"
 
@@ -336,6 +341,159 @@ TEST_F(PresetTest, NamesWithLineBreaksAreSavedFoundAndShownAsOneText)
   EXPECT_EQ(UserPresetNames(), std::vector<std::string>{"Two  Lines"});
   mPlugin->LoadUserPresetByName("Two  Lines");
   EXPECT_EQ(Param(kDrive), 3.);
+}
+
+// The records of the list that hold name.
+std::vector<PresetRecord> ListedAs(const std::string& name)
+{
+  std::vector<PresetRecord> found;
+  for (PresetRecord& record : ListUserPresets())
+    if (record.name == name)
+      found.push_back(std::move(record));
+  return found;
+}
+
+// A preset whose file is not named after it (copied in, renamed by hand, or a long name whose file name
+// was cut): Save and Save as write that file, so that each name keeps one file, with the new values.
+TEST_F(PresetTest, SavesWriteTheFileOfTheListedPresetWhateverItIsCalled)
+{
+  OpenEditor();
+  const std::string longName =
+      "Lead for the second chorus, a little brighter than the first one, with more air";
+  const struct
+  {
+    std::string name;
+    const char* file;
+  } cases[] = {
+      {"Vocal", "Vocal (1).svpreset"},
+      {longName, "Lead for the second chorus.svpreset"},
+  };
+  SetParam(kDrive, 1.);
+  mPlugin->SavePresetAs("Other");
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    PlaceState(c.name, CurrentState());
+    fs::rename(PresetSaveTarget(kPresetFormat, Folder(), c.name), Folder() / c.file);
+    const hollowmere::controls::PresetBarCallbacks hooks = mPlugin->MakePresetBarCallbacks();
+    hooks.onLoadUserPreset(c.name);
+    ASSERT_EQ(mPlugin->CurrentPresetName(), c.name);
+    SetParam(kDrive, 2.);
+    hooks.onSavePresetAs(c.name); // Save: at once
+    Idle();
+    EXPECT_EQ(Box(), "");
+    ASSERT_EQ(ListedAs(c.name).size(), 1u);
+    EXPECT_EQ(ListedAs(c.name)[0].path, Folder() / c.file);
+
+    hooks.onLoadUserPreset("Other");
+    SetParam(kDrive, 3.);
+    hooks.onSavePresetAs(c.name); // Save as: after the question
+    Idle();
+    EXPECT_EQ(Box(), "A preset named \"" + c.name + "\" already exists. Replace it?");
+    Answer(iplug::igraphics::kYES);
+    const std::vector<PresetRecord> listed = ListedAs(c.name);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].path, Folder() / c.file);
+    SetParam(kDrive, 0.);
+    hooks.onLoadUserPreset(c.name);
+    EXPECT_EQ(Param(kDrive), 3.);
+    SetParam(kDrive, 1.);
+    hooks.onLoadUserPreset("Other");
+  }
+  EXPECT_EQ(UserPresetNames(), (std::vector<std::string>{longName, "Other", "Vocal"}));
+}
+
+// What the list does not hold is no preset: saving under its name asks nothing.
+TEST_F(PresetTest, SavingUnderTheNameOfWhatIsNoPresetAsksNothing)
+{
+  OpenEditor();
+  mPlugin->SavePresetAs("Mine");
+  const struct
+  {
+    const char* name;
+    std::function<void(const fs::path&)> place;
+  } cases[] = {
+      {"Dangling", [](const fs::path& f) { fs::create_symlink(f.parent_path() / "nowhere", f); }},
+      {"Loop", [](const fs::path& f) { fs::create_symlink(f, f); }},
+      {"Broken", [](const fs::path& f) { WriteText(f, "Skelvane preset 1\nname=Broken\n"); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    c.place(Folder() / (std::string(c.name) + ".svpreset"));
+    mPlugin->SavePresetAs(c.name);
+    Idle();
+    EXPECT_EQ(Box(), "");
+    EXPECT_EQ(mPlugin->CurrentPresetName(), c.name);
+    EXPECT_EQ(ListedAs(c.name).size(), 1u);
+  }
+  EXPECT_EQ(ReadText(Folder() / "Broken.svpreset"), "Skelvane preset 1\nname=Broken\n") << "left alone";
+}
+
+// A save killed before its rename left temporaries; the next save of that file removes the stale ones.
+TEST_F(PresetTest, TheNextSaveRemovesItsFilesStaleTemporaries)
+{
+  mPlugin->SavePresetAs("Vox");
+  const auto now = fs::file_time_type::clock::now();
+  WriteText(Folder() / "Vox.svpreset.partial-1234567", "half a preset");
+  fs::last_write_time(Folder() / "Vox.svpreset.partial-1234567", now - std::chrono::minutes(5));
+  WriteText(Folder() / "Vox.svpreset.partial-89", "a save at work");
+  WriteText(Folder() / "Vox.svpreset.partial-notmine", "another program's");
+  fs::last_write_time(Folder() / "Vox.svpreset.partial-notmine", now - std::chrono::minutes(5));
+  SetParam(kDrive, 2.);
+  mPlugin->SavePresetAs("Vox");
+  EXPECT_FALSE(fs::exists(Folder() / "Vox.svpreset.partial-1234567"));
+  EXPECT_TRUE(fs::exists(Folder() / "Vox.svpreset.partial-89"));
+  EXPECT_TRUE(fs::exists(Folder() / "Vox.svpreset.partial-notmine"));
+  EXPECT_EQ(UserPresetNames(), std::vector<std::string>{"Vox"});
+}
+
+// The bar in the editor: a name holding control characters shows, enters and saves as one line.
+TEST_F(PresetTest, ANameIsShownEnteredAndSavedByOneRule)
+{
+  IGraphics& ui = OpenEditor();
+  WriteText(Folder() / "cr-name.svpreset",
+            "Skelvane preset 1\nname=cr\rname\nstate=" + hollowmere::EncodeBase64(CurrentState()) + "\n");
+  hollowmere::controls::PresetBarControl* bar = nullptr;
+  ui.ForAllControls([&](iplug::igraphics::IControl* c)
+                    { bar = bar ? bar : dynamic_cast<hollowmere::controls::PresetBarControl*>(c); });
+  ASSERT_NE(bar, nullptr);
+  const auto zone = [bar](int z) { return bar->GetZoneRects()[static_cast<size_t>(z - 1)]; };
+  graphics_test::ClickRect(ui, zone(hollowmere::controls::kZoneNext)); // the factory preset
+  graphics_test::ClickRect(ui, zone(hollowmere::controls::kZoneNext));
+  ASSERT_EQ(mPlugin->CurrentPresetName(), "cr\rname");
+  Idle();
+  ui.DrawFrame();
+  EXPECT_TRUE(graphics_test::Snapshot(ui, "preset-bar-one-line-name"));
+  graphics_test::ClickRect(ui, zone(hollowmere::controls::kZoneSaveAs));
+  EXPECT_EQ(ui.GetTextEntryText(), "cr name");
+  graphics_test::Key(ui, iplug::igraphics::kVK_RETURN);
+  Idle();
+  EXPECT_EQ(Box(), "");
+  EXPECT_EQ(mPlugin->CurrentPresetName(), "cr name");
+  EXPECT_EQ(UserPresetNames(), std::vector<std::string>{"cr name"});
+  EXPECT_EQ(ReadText(Folder() / "cr-name.svpreset").substr(0, 31), "Skelvane preset 1\nname=cr name\n");
+}
+
+// A folder holding two presets of one name (one copied by hand): "next" visits every entry.
+TEST_F(PresetTest, SteppingVisitsEveryEntryOfAFolderWithADuplicate)
+{
+  IGraphics& ui = OpenEditor();
+  for (const char* name : {"Alpha", "Twin", "Zulu"})
+    PlaceState(name, CurrentState());
+  fs::copy_file(Folder() / "Twin.svpreset", Folder() / "Copy of Twin.svpreset");
+  hollowmere::controls::PresetBarControl* bar = nullptr;
+  ui.ForAllControls([&](iplug::igraphics::IControl* c)
+                    { bar = bar ? bar : dynamic_cast<hollowmere::controls::PresetBarControl*>(c); });
+  ASSERT_NE(bar, nullptr);
+  std::vector<std::string> visited;
+  for (int i = 0; i < 6; ++i)
+  {
+    graphics_test::ClickRect(ui, bar->GetZoneRects()[hollowmere::controls::kZoneNext - 1]);
+    visited.push_back(mPlugin->CurrentPresetName());
+  }
+  EXPECT_EQ(visited,
+            (std::vector<std::string>{"Live vocals", "Alpha", "Twin", "Twin", "Zulu", "Live vocals"}));
 }
 
 TEST_F(PresetTest, ReplacingAnotherPresetAsksAtTheNextTick)

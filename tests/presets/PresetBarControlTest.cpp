@@ -321,18 +321,20 @@ TEST_F(PresetBarTest, DeleteNeedsTwoPressesWithoutLeaving)
   EXPECT_EQ(p.TakeLog(), std::vector<std::string>{"delete Pad"});
 }
 
-TEST_F(PresetBarTest, SaveAsTakesTheTypedNameTrimmedAndWithoutControlCharacters)
+TEST_F(PresetBarTest, SaveAsStartsFromTheNameOnOneLineAndTakesTheTypedNameTrimmed)
 {
-  p.current = "Old\tname\r";
+  // CR and LF as spaces, other control characters left out: the name as it is shown and saved.
+  p.current = "Old\tna\x01me\r";
   Press(kZoneSaveAs);
   ASSERT_TRUE(g.IsTextEntryOpen());
-  EXPECT_EQ(g.GetTextEntryText(), "Oldname");
+  EXPECT_EQ(g.GetTextEntryText(), "Oldname ");
   EXPECT_EQ(bar->GetTextEntryLength(), 80);
   Key(g, kVK_END);
   Type(g, "  x");
   Key(g, kVK_RETURN);
-  EXPECT_EQ(p.TakeLog(), std::vector<std::string>{"save Oldname  x"});
+  EXPECT_EQ(p.TakeLog(), std::vector<std::string>{"save Oldname   x"});
 
+  // Whatever else reaches the bar is trimmed of spaces and tabs only; the plug-in makes it one line.
   const struct
   {
     const char* typed;
@@ -340,7 +342,7 @@ TEST_F(PresetBarTest, SaveAsTakesTheTypedNameTrimmedAndWithoutControlCharacters)
   } cases[] = {
       {"  Vox\t", {"save Vox"}},
       {" \t \t", {}},
-      {"Two\r\nLines", {"save TwoLines"}},
+      {"Two\r\nLines", {"save Two\r\nLines"}},
       {"A\xC2\xA0", {"save A\xC2\xA0"}}, // a non-breaking space is no control character
   };
   for (const auto& c : cases)
@@ -350,6 +352,62 @@ TEST_F(PresetBarTest, SaveAsTakesTheTypedNameTrimmedAndWithoutControlCharacters)
   }
   bar->OnTextEntryCompletion(nullptr, 0);
   EXPECT_TRUE(p.TakeLog().empty());
+}
+
+TEST_F(PresetBarTest, APressAwayFromTheSaveAsEntrySavesNothingAndStillActs)
+{
+  p.current = "Lead";
+  const struct
+  {
+    const char* where;
+    float x, y;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"the gap after next", 278.f, 16.f, {}},
+      {"the editor below the bar", 360.f, 200.f, {}},
+      {"Save", Zone(kZoneSave).MW(), 16.f, {"save Lead"}}, // the press still reaches the bar
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.where);
+    Press(kZoneSaveAs);
+    ASSERT_TRUE(g.IsTextEntryOpen());
+    Type(g, "Changed");
+    Click(g, c.x, c.y);
+    EXPECT_FALSE(g.IsTextEntryOpen());
+    EXPECT_EQ(p.TakeLog(), c.log);
+  }
+}
+
+TEST_F(PresetBarTest, SteppingMovesByPositionThroughEntriesOfOneName)
+{
+  p.factory = {};
+  p.user = {"Bass", "Twin", "Twin", "Zed"}; // a copy made by hand
+  p.current = "Bass";
+  std::vector<std::string> visited;
+  for (int i = 0; i < 4; ++i)
+  {
+    Press(kZoneNext);
+    visited.push_back(p.current);
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"Twin", "Twin", "Zed", "Bass"}));
+  p.TakeLog();
+  Press(kZonePrevious);
+  Press(kZonePrevious);
+  Press(kZonePrevious);
+  EXPECT_EQ(p.TakeLog(), (std::vector<std::string>{"user Zed", "user Twin", "user Twin"}));
+  Press(kZonePrevious);
+  EXPECT_EQ(p.TakeLog(), std::vector<std::string>{"user Bass"});
+
+  // Chosen from the menu: the step goes on from the entry chosen.
+  Press(kZoneName);
+  ClickRect(g, g.GetPopupMenuItemRect(0, 2)); // the second Twin
+  Press(kZoneNext);
+  EXPECT_EQ(p.TakeLog(), (std::vector<std::string>{"user Twin", "user Zed"}));
+  // A current preset changed elsewhere is looked up again.
+  p.current = "Twin";
+  Press(kZoneNext);
+  EXPECT_EQ(p.TakeLog(), std::vector<std::string>{"user Twin"});
 }
 
 TEST_F(PresetBarTest, SettingsButtonGetsItsRectangle)

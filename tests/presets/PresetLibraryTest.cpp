@@ -1,5 +1,6 @@
 #include "PresetLibrary.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -106,6 +107,43 @@ TEST_F(PresetSaveTarget, OwnFileFoundByTheNameInside)
   Put("Keys-1.svpreset", "Keys");
   Put("Keys.svpreset", "Other");
   EXPECT_EQ(Target("Keys"), mFolder / "Keys-1.svpreset");
+}
+
+// A save never adds a second preset of a name the list holds: it writes that preset's file, whatever the
+// file is called, and what is no preset (a dangling link, a link loop) is skipped like a missing file.
+TEST_F(PresetSaveTarget, TheListedPresetsOwnFileWhateverItIsCalled)
+{
+  const std::string longName(120, 'L');
+  Put("Vocal (1).svpreset", "Vocal");
+  Put("Cut short.svpreset", longName);
+  Put("cr-name.svpreset", "cr\rname");
+  Put("tab.svpreset", "ta\tb");
+  fs::create_symlink(mFolder / "nowhere.svpreset", mFolder / "Dangling.svpreset");
+  fs::create_symlink(mFolder / "Loop.svpreset", mFolder / "Loop.svpreset");
+  const struct
+  {
+    std::string name;
+    fs::path target;
+  } cases[] = {
+      {"Vocal", mFolder / "Vocal (1).svpreset"},
+      {longName, mFolder / "Cut short.svpreset"},
+      {"cr name", mFolder / "cr-name.svpreset"}, // the same name once written on one line
+      {"cr\nname", mFolder / "cr-name.svpreset"},
+      {"tab", mFolder / "tab.svpreset"},
+      {"Dangling", mFolder / "Dangling.svpreset"},
+      {"Loop", mFolder / "Loop.svpreset"},
+      {"vocal", mFolder / "vocal.svpreset"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Target(c.name), c.target) << c.name;
+  EXPECT_TRUE(skelvane::ListedPresetFile(kPresetFormat, mFolder.Path(), "Dangling").empty());
+  EXPECT_TRUE(skelvane::ListedPresetFile(kPresetFormat, mFolder.Path(), "Loop").empty());
+  // Two files of one name (one copied by hand): the first in list order, which a load also reads.
+  fs::copy_file(mFolder / "Vocal (1).svpreset", mFolder / "Vocal (2).svpreset");
+  const auto list = skelvane::ReadPresetFolder(kPresetFormat, mFolder.Path());
+  const auto first = std::find_if(list.begin(), list.end(), [](const auto& r) { return r.name == "Vocal"; });
+  ASSERT_NE(first, list.end());
+  EXPECT_EQ(Target("Vocal"), first->path);
 }
 
 TEST_F(PresetSaveTarget, BrokenFilesAndFoldersAreSkipped)

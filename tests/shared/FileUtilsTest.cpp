@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
@@ -156,6 +157,48 @@ TEST_P(AtomicWriters, ConcurrentWritersNeverMixBytes)
 
 INSTANTIATE_TEST_SUITE_P(Both, AtomicWriters, testing::ValuesIn(kWriters),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A save killed between its temporary and the rename leaves the temporary behind; the next save of the
+// same file removes those of its own pattern that are older than a minute, and nothing else.
+TEST(WriteFileAtomic, RemovesItsOwnStaleTemporariesOnly)
+{
+  TempFolder folder;
+  const fs::path target = folder / "Vox.svpreset";
+  const auto stale = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  const auto fresh = fs::file_time_type::clock::now() - std::chrono::seconds(20);
+  const struct
+  {
+    const char* name;
+    fs::file_time_type written;
+    bool removed;
+  } cases[] = {
+      {"Vox.svpreset.partial-123", stale, true},
+      {"Vox.svpreset.partial-4294967295", stale, true},
+      {"Vox.svpreset.partial-77", fresh, false},          // a writer may be at work
+      {"Vox.svpreset.partial-12a", stale, false},         // not a random number
+      {"Vox.svpreset.partial-", stale, false},
+      {"Vox.svpreset.partial-12345678901", stale, false}, // more digits than one is ever given
+      {"Vox.svpreset.partial", stale, false},
+      {"Vox.svpreset.tmp-123", stale, false},             // the shared writer's
+      {"Pad.svpreset.partial-123", stale, false},         // another file's
+      {"x.Vox.svpreset.partial-123", stale, false},
+  };
+  for (const auto& c : cases)
+  {
+    WriteTextFile(folder / c.name, "left over");
+    fs::last_write_time(folder / c.name, c.written);
+  }
+  fs::create_directory(folder / "Vox.svpreset.partial-5"); // a folder is no temporary
+  fs::last_write_time(folder / "Vox.svpreset.partial-5", stale);
+  fs::create_symlink(folder / "elsewhere", folder / "Vox.svpreset.partial-6");
+  std::string error;
+  ASSERT_TRUE(hollowmere::WriteFileAtomic(target, "new", error)) << error;
+  EXPECT_EQ(ReadTextFile(target), "new");
+  for (const auto& c : cases)
+    EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(folder / "Vox.svpreset.partial-5"));
+  EXPECT_TRUE(fs::is_symlink(folder / "Vox.svpreset.partial-6"));
+}
 
 TEST(ReadSmallFile, BoundAndKinds)
 {

@@ -79,7 +79,7 @@ class TextEntryOverlay
 {
 public:
   TextEntryOverlay(IGraphics& g, IControl& owner, const IText& text, const IRECT& bounds, const char* str,
-                   int valIdx);
+                   int valIdx, ETextEntryLeave onLeave);
 
   const IRECT& Bounds() const { return mBounds; }
   void Draw();
@@ -91,6 +91,8 @@ public:
   bool Finished() const { return mFinished; }
   bool Committed() const { return mCommitted; }
   void Commit();
+  // Ended without Return or Escape: committed or cancelled as the entry was opened to.
+  void Leave();
   IControl* Owner() const { return mOwner; }
   int ValIdx() const { return mValIdx; }
   const std::string& Text() const { return mStr; }
@@ -112,6 +114,7 @@ private:
   int mMaxChars;
   int mValIdx;
   float mScroll = 0.f;
+  ETextEntryLeave mOnLeave;
   bool mFinished = false, mCommitted = false;
 };
 

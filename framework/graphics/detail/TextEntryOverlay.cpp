@@ -15,9 +15,9 @@ constexpr IColor kSelectionColor(110, 70, 130, 230);
 } // namespace
 
 TextEntryOverlay::TextEntryOverlay(IGraphics& g, IControl& owner, const IText& text, const IRECT& bounds,
-                                   const char* str, int valIdx)
+                                   const char* str, int valIdx, ETextEntryLeave onLeave)
   : mGraphics(g), mOwner(&owner), mText(text), mBounds(bounds), mStr(utf8::Sanitize(str ? str : "")),
-    mMaxChars(std::max(0, owner.GetTextEntryLength())), mValIdx(valIdx)
+    mMaxChars(std::max(0, owner.GetTextEntryLength())), mValIdx(valIdx), mOnLeave(onLeave)
 {
   SelectAll();
 }
@@ -33,6 +33,14 @@ void TextEntryOverlay::Commit()
 {
   mCommitted = true;
   mFinished = true;
+}
+
+void TextEntryOverlay::Leave()
+{
+  if (mOnLeave == ETextEntryLeave::Commit)
+    Commit();
+  else
+    mFinished = true;
 }
 
 float TextEntryOverlay::Width(size_t bytes) const
