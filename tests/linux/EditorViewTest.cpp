@@ -201,6 +201,16 @@ TEST_F(EditorView, DraggingTheGripAsksTheHostForScaledSizes)
   EXPECT_EQ(a.width, asked.back().getWidth());
 }
 
+TEST_F(EditorView, DraggingTheGripInwardShrinksByTheLargerMovement)
+{
+  DragFrom(712, 500, -90, 30); // mostly left, a little down
+  const auto& asked = mEditor->frame().resizeRequests();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().getWidth(), 630);
+  EXPECT_EQ(asked.back().getHeight(), static_cast<int>(508 * (630.f / 720.f)));
+  EXPECT_EQ(Size().getWidth(), 630);
+}
+
 TEST_F(EditorView, GripStopsAtTwiceTheSizeAndADoubleClickReturnsToOne)
 {
   DragFrom(712, 500, 900, 900);
