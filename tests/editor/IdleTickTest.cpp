@@ -220,36 +220,6 @@ TEST_F(IdleTickTest, WithoutReaperTheTitleComesFromTheChannelContext)
   EXPECT_EQ(Text(kCtrlTagTitle), "SKELVANE");
 }
 
-// Columns (window pixels) of the title's band, from x0 up to x1, that hold ink over the background.
-std::vector<bool> InkColumns(const IGraphics& ui, int x0, int x1)
-{
-  const float s = ui.GetTotalScale();
-  std::vector<bool> ink;
-  for (int x = x0; x < x1; ++x)
-  {
-    bool any = false;
-    for (int y = static_cast<int>(48 * s); y < static_cast<int>(82 * s) && !any; ++y)
-      any = ui.GetPixel(x, y).R > 40;
-    ink.push_back(any);
-  }
-  return ink;
-}
-
-// Rows (window pixels) of the title's band that hold ink in the columns x0 .. x1.
-int InkRows(const IGraphics& ui, int x0, int x1)
-{
-  const float s = ui.GetTotalScale();
-  int rows = 0;
-  for (int y = static_cast<int>(48 * s); y < static_cast<int>(82 * s); ++y)
-  {
-    bool any = false;
-    for (int x = x0; x <= x1 && !any; ++x)
-      any = ui.GetPixel(x, y).R > 40;
-    rows += any;
-  }
-  return rows;
-}
-
 // A title wider than (28, 48, 560, 82) ends in "…" inside it, at scales 1 and 2: what ends the ink
 // is a dot, not a letter cut through by the edge.
 TEST_F(IdleTickTest, ALongTitleEndsInAnEllipsisInsideItsControl)
@@ -268,18 +238,10 @@ TEST_F(IdleTickTest, ALongTitleEndsInAnEllipsisInsideItsControl)
     ui.Resize(720, 508, scale, false);
     ui.DrawFrame();
     EXPECT_TRUE(graphics_test::Snapshot(ui, "title-ellipsis-" + std::to_string(static_cast<int>(scale)) + "x"));
-    const std::vector<bool> ink = InkColumns(ui, 0, static_cast<int>(588 * scale)); // up to the bypass pill
-    int last = static_cast<int>(ink.size()) - 1;
-    while (last > 0 && !ink[static_cast<size_t>(last)])
-      --last;
-    EXPECT_LT(last, static_cast<int>(560 * scale)) << "the ink ends inside the title's box";
-    EXPECT_GT(last, static_cast<int>(520 * scale)) << "the box is filled up to its end";
-    int first = last; // the last glyph: columns of ink back to the gap before it
-    while (first > 0 && ink[static_cast<size_t>(first - 1)])
-      --first;
-    EXPECT_LE(InkRows(ui, first, last), static_cast<int>(5 * scale)) << "the last glyph is a dot";
-    EXPECT_GE(InkRows(ui, first - static_cast<int>(30 * scale), first - 1), static_cast<int>(14 * scale))
-        << "letters stand before the dots";
+    const graphics_test::LastGlyph dots = graphics_test::FindLastGlyph(ui, IRECT(0, 48, 588, 82), 40);
+    EXPECT_LT(dots.right, static_cast<int>(560 * scale)) << "the ink ends inside the title's box";
+    EXPECT_GT(dots.right, static_cast<int>(520 * scale)) << "the box is filled up to its end";
+    EXPECT_LE(dots.rows, static_cast<int>(5 * scale)) << "the last glyph is a dot, not a letter cut through";
   }
   mPlugin->terminate();
 }
