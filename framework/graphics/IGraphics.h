@@ -339,8 +339,13 @@ private:
   bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);
   void PressControl(float x, float y, const IMouseMod& mod, bool dblClick);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
+  // Where the pointer was last seen over the editor, in design units.
+  void NotePointer(float x, float y) { mPointer = {x, y, true}; }
+  // After an overlay closed: the control under the pointer is the one hovered (none when it is away).
+  void RefreshMouseOver();
   void CloseOverlaysOf(const IControl* control);
   void FinishOverlays();
+  void CloseFinishedOverlays();
   void EndTextEntry();
   void ShowNextMessageBox();
   // For the overlays' drawing.
@@ -386,6 +391,11 @@ private:
   IControl* mMouseOverControl = nullptr;
   IPanelControl* mBackground = nullptr; // from AttachPanelBackground
   PressState mPress;
+  struct
+  {
+    float x = 0.f, y = 0.f;
+    bool in = false; // false until the pointer moves over the editor, and after it left
+  } mPointer;
 
   std::unique_ptr<FontCache> mFonts;
   cairo_surface_t* mSurface = nullptr;
