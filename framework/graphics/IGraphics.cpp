@@ -184,6 +184,11 @@ void IGraphics::AttachPanelBackground(const IPattern& pattern)
   mBackground = panel;
 }
 
+IColor IGraphics::GetBackgroundColor() const
+{
+  return mBackground ? mBackground->GetPattern().mColor : COLOR_TRANSPARENT;
+}
+
 IControl* IGraphics::GetControl(int index) const
 {
   return index >= 0 && index < NControls() ? mControls[static_cast<size_t>(index)].get() : nullptr;

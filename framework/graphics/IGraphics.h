@@ -94,6 +94,8 @@ public:
   IControl* AttachControl(IControl* control, int ctrlTag = kNoTag, const char* group = "");
   // A solid background below every control (an IPanelControl over the whole design space).
   void AttachPanelBackground(const IPattern& pattern);
+  // The colour of the background panel; transparent while there is none.
+  IColor GetBackgroundColor() const;
   int NControls() const { return static_cast<int>(mControls.size()); }
   // Changes whenever a control is attached or removed, and no two editors of the process share a value:
   // a control found earlier is still there while the serial stays the same.

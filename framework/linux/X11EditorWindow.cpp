@@ -192,8 +192,34 @@ void X11EditorWindow::Resize(int width, int height)
 
 void X11EditorWindow::Flush() { XFlush(mDisplay); }
 
+void X11EditorWindow::SetBackground(unsigned long rgb)
+{
+  mBackground = rgb & 0xFFFFFF;
+  mHasBackground = true;
+}
+
+void X11EditorWindow::FillBeyondImage(int x, int y, int width, int height)
+{
+  if (!mHasBackground || mWindowGone)
+    return;
+  const bool image = mImage && cairo_surface_get_type(mImage) == CAIRO_SURFACE_TYPE_IMAGE;
+  const int imageW = image ? cairo_image_surface_get_width(mImage) : 0;
+  const int imageH = image ? cairo_image_surface_get_height(mImage) : 0;
+  const int l = std::max(x, 0), t = std::max(y, 0);
+  const int r = std::min(x + width, mWidth), b = std::min(y + height, mHeight);
+  XSetForeground(mDisplay, static_cast<GC>(mGC), mBackground);
+  if (r > std::max(l, imageW) && b > t) // right of the image, the whole height
+    XFillRectangle(mDisplay, mWindow, static_cast<GC>(mGC), std::max(l, imageW), t,
+                   static_cast<unsigned>(r - std::max(l, imageW)), static_cast<unsigned>(b - t));
+  const int right = std::min(r, imageW);
+  if (b > std::max(t, imageH) && right > l) // below the image
+    XFillRectangle(mDisplay, mWindow, static_cast<GC>(mGC), l, std::max(t, imageH), static_cast<unsigned>(right - l),
+                   static_cast<unsigned>(b - std::max(t, imageH)));
+}
+
 void X11EditorWindow::QueueCopy(int x, int y, int width, int height)
 {
+  FillBeyondImage(x, y, width, height);
   if (!mImage || mWindowGone || cairo_surface_get_type(mImage) != CAIRO_SURFACE_TYPE_IMAGE)
     return;
   const cairo_format_t format = cairo_image_surface_get_format(mImage);
