@@ -238,7 +238,7 @@ TEST_F(IdleTickTest, ALongTitleEndsInAnEllipsisInsideItsControl)
     ui.Resize(720, 508, scale, false);
     ui.DrawFrame();
     EXPECT_TRUE(graphics_test::Snapshot(ui, "title-ellipsis-" + std::to_string(static_cast<int>(scale)) + "x"));
-    const graphics_test::LastGlyph dots = graphics_test::FindLastGlyph(ui, IRECT(0, 48, 588, 82), 40);
+    const skelvane_test::LastGlyph dots = graphics_test::FindLastGlyph(ui, IRECT(0, 48, 588, 82), 40);
     EXPECT_LT(dots.right, static_cast<int>(560 * scale)) << "the ink ends inside the title's box";
     EXPECT_GT(dots.right, static_cast<int>(520 * scale)) << "the box is filled up to its end";
     EXPECT_LE(dots.rows, static_cast<int>(5 * scale)) << "the last glyph is a dot, not a letter cut through";

@@ -14,6 +14,7 @@
 #include "IGraphics.h"
 #include "IGraphicsResources.h"
 #include "IVStyle.h"
+#include "../support/LastGlyph.h"
 
 namespace graphics_test
 {
@@ -117,43 +118,14 @@ inline IColor PixelAt(const IGraphics& g, float x, float y)
   return g.GetPixel(static_cast<int>(x * g.GetTotalScale()), static_cast<int>(y * g.GetTotalScale()));
 }
 
-// The last glyph of a text drawn light on dark in the design rectangle r: its window-pixel columns
-// (right < 0: no ink) and how many pixel rows hold its ink. Ink is a red component above minRed.
-struct LastGlyph
-{
-  int left = -1, right = -1, rows = 0;
-};
-
-inline LastGlyph FindLastGlyph(const IGraphics& g, const IRECT& r, int minRed)
+// The last glyph of a text drawn light on dark in the design rectangle r; ink is a red component
+// above minRed.
+inline skelvane_test::LastGlyph FindLastGlyph(const IGraphics& g, const IRECT& r, int minRed)
 {
   const float s = g.GetTotalScale();
-  const int x0 = static_cast<int>(r.L * s), x1 = static_cast<int>(r.R * s);
-  const int y0 = static_cast<int>(r.T * s), y1 = static_cast<int>(r.B * s);
-  const auto inkAt = [&](int x, int y) { return g.GetPixel(x, y).R > minRed; };
-  const auto column = [&](int x) {
-    for (int y = y0; y < y1; ++y)
-      if (inkAt(x, y))
-        return true;
-    return false;
-  };
-  LastGlyph glyph;
-  int x = x1 - 1;
-  while (x >= x0 && !column(x))
-    --x;
-  if (x < x0)
-    return glyph;
-  glyph.right = x;
-  while (x > x0 && column(x - 1))
-    --x;
-  glyph.left = x;
-  for (int y = y0; y < y1; ++y)
-    for (int c = glyph.left; c <= glyph.right; ++c)
-      if (inkAt(c, y))
-      {
-        ++glyph.rows;
-        break;
-      }
-  return glyph;
+  return skelvane_test::FindLastGlyph(static_cast<int>(r.L * s), static_cast<int>(r.T * s), static_cast<int>(r.R * s),
+                                      static_cast<int>(r.B * s),
+                                      [&](int x, int y) { return g.GetPixel(x, y).R > minRed; });
 }
 
 // Colours equal within tol per component (anti-aliasing and rounding).

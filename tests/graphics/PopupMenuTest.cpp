@@ -185,7 +185,7 @@ TEST(PopupMenu, AnItemWiderThanTheEditorKeepsItsPaddingAndEndsInAnEllipsis)
     EXPECT_LE(row.R, 720.f);
     e.g.DrawFrame();
     EXPECT_TRUE(Snapshot(e.g, "menu-long-item-" + std::to_string(static_cast<int>(scale)) + "x"));
-    const LastGlyph dots = FindLastGlyph(e.g, row.GetPadded(0.f, -3.f, 0.f, -3.f), 120);
+    const skelvane_test::LastGlyph dots = FindLastGlyph(e.g, row.GetPadded(0.f, -3.f, 0.f, -3.f), 120);
     ASSERT_GE(dots.right, 0);
     EXPECT_LE(dots.right, static_cast<int>((row.R - 24.f) * scale)) << "the right padding is kept";
     EXPECT_GT(dots.right, static_cast<int>((row.R - 44.f) * scale)) << "the text fills the row up to it";

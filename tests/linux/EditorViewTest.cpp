@@ -10,9 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "../editor/HostTrackFakes.h"
+#include "../support/LastGlyph.h"
 #include "EditorSize.h"
 #include "IControl.h"
 #include "IGraphics.h"
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 #include "PresetFile.h"
 #include "PresetLibrary.h"
 
@@ -223,6 +226,32 @@ TEST_F(EditorView, AWindowLargerThanTheEditorIsFilledWithItsBackground)
     EXPECT_GT(beyond, 0);
     EXPECT_EQ(other, 0) << c.windowW << "x" << c.windowH << ": pixels beyond the editor not in its background";
     EXPECT_EQ(vsthost::PixelAt(shot.get(), 20 * c.editorW / 720, 440 * c.editorH / 508), 0x141414u) << "the card";
+  }
+}
+
+// A track name longer than the title's box (28, 48, 560, 82), from the host's channel context: the
+// title ends in "…" inside the box, and the last thing drawn is a dot, not a letter cut through.
+TEST_F(EditorView, ALongTrackTitleEndsInAnEllipsisInsideItsBox)
+{
+  Steinberg::Vst::ChannelContext::IInfoListener* listener = nullptr;
+  ASSERT_EQ(mPlugin->controller()->queryInterface(Steinberg::Vst::ChannelContext::IInfoListener::iid,
+                                                  reinterpret_cast<void**>(&listener)),
+            kResultOk);
+  skelvane_test::ChannelContext track("parallel bus compression for the whole drum kit, room and overheads", 2);
+  EXPECT_EQ(listener->setChannelContextInfos(&track), kResultOk);
+  listener->release();
+  for (float scale : {1.f, 2.f})
+  {
+    ASSERT_EQ(mEditor->setContentScale(scale), kResultTrue);
+    Run(100);
+    vsthost::Surface shot = Screenshot(scale == 1.f ? "editor-long-title-1x.png" : "editor-long-title-2x.png");
+    ASSERT_TRUE(shot);
+    const skelvane_test::LastGlyph dots = skelvane_test::FindLastGlyph(
+        0, static_cast<int>(48 * scale), static_cast<int>(588 * scale), static_cast<int>(82 * scale), // short of the pill
+        [&](int x, int y) { return (vsthost::PixelAt(shot.get(), x, y) >> 16 & 0xFF) > 40; });
+    EXPECT_LT(dots.right, static_cast<int>(560 * scale));
+    EXPECT_GT(dots.right, static_cast<int>(520 * scale));
+    EXPECT_LE(dots.rows, static_cast<int>(5 * scale)) << "a dot ends the title at " << scale;
   }
 }
 
