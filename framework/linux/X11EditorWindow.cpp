@@ -207,14 +207,18 @@ void X11EditorWindow::FillBeyondImage(int x, int y, int width, int height)
   const int imageH = image ? cairo_image_surface_get_height(mImage) : 0;
   const int l = std::max(x, 0), t = std::max(y, 0);
   const int r = std::min(x + width, mWidth), b = std::min(y + height, mHeight);
-  XSetForeground(mDisplay, static_cast<GC>(mGC), mBackground);
-  if (r > std::max(l, imageW) && b > t) // right of the image, the whole height
-    XFillRectangle(mDisplay, mWindow, static_cast<GC>(mGC), std::max(l, imageW), t,
-                   static_cast<unsigned>(r - std::max(l, imageW)), static_cast<unsigned>(b - t));
-  const int right = std::min(r, imageW);
-  if (b > std::max(t, imageH) && right > l) // below the image
-    XFillRectangle(mDisplay, mWindow, static_cast<GC>(mGC), l, std::max(t, imageH), static_cast<unsigned>(right - l),
-                   static_cast<unsigned>(b - std::max(t, imageH)));
+  const int besideL = std::max(l, imageW), belowT = std::max(t, imageH), belowR = std::min(r, imageW);
+  const bool beside = r > besideL && b > t, below = b > belowT && belowR > l;
+  if (!beside && !below) // a frame's rectangles lie within the image
+    return;
+  GC gc = static_cast<GC>(mGC);
+  XSetForeground(mDisplay, gc, mBackground);
+  if (beside) // right of the image, the whole height
+    XFillRectangle(mDisplay, mWindow, gc, besideL, t, static_cast<unsigned>(r - besideL),
+                   static_cast<unsigned>(b - t));
+  if (below) // under the image
+    XFillRectangle(mDisplay, mWindow, gc, l, belowT, static_cast<unsigned>(belowR - l),
+                   static_cast<unsigned>(b - belowT));
 }
 
 void X11EditorWindow::QueueCopy(int x, int y, int width, int height)

@@ -232,12 +232,14 @@ TEST_F(IdleTickTest, ALongTitleEndsInAnEllipsisInsideItsControl)
   IGraphics& ui = Open();
   Tick();
   EXPECT_EQ(std::string(static_cast<ITextControl*>(ui.GetControlWithTag(kCtrlTagTitle))->GetStr()),
-            "#3: " + name) << "only the drawing is shortened";
+            "#3: " + name)
+      << "only the drawing is shortened";
   for (float scale : {1.f, 2.f})
   {
     ui.Resize(720, 508, scale, false);
     ui.DrawFrame();
-    EXPECT_TRUE(graphics_test::Snapshot(ui, "title-ellipsis-" + std::to_string(static_cast<int>(scale)) + "x"));
+    EXPECT_TRUE(
+        graphics_test::Snapshot(ui, "title-ellipsis-" + std::to_string(static_cast<int>(scale)) + "x"));
     const skelvane_test::LastGlyph dots = graphics_test::FindLastGlyph(ui, IRECT(0, 48, 588, 82), 40);
     EXPECT_LT(dots.right, static_cast<int>(560 * scale)) << "the ink ends inside the title's box";
     EXPECT_GT(dots.right, static_cast<int>(520 * scale)) << "the box is filled up to its end";

@@ -221,7 +221,8 @@ TEST_F(EditorSettingsMenu, AThemeRebuildsAndAWindowScaleResizes)
 IRECT SettingsButton(IGraphics& ui)
 {
   hollowmere::controls::PresetBarControl* bar = nullptr;
-  ui.ForAllControls([&](IControl* c) { bar = bar ? bar : dynamic_cast<hollowmere::controls::PresetBarControl*>(c); });
+  ui.ForAllControls([&](IControl* c)
+                    { bar = bar ? bar : dynamic_cast<hollowmere::controls::PresetBarControl*>(c); });
   return bar ? bar->GetZoneRects()[hollowmere::controls::kZoneSettings - 1] : IRECT();
 }
 
@@ -244,8 +245,10 @@ TEST_F(EditorSettingsMenu, OnlyTheControlUnderThePointerIsHoveredOnceTheMenuClos
     std::function<void()> close;
     bool lit;
   };
-  const auto choose = [&](const char* text) {
-    return [&ui, text] {
+  const auto choose = [&](const char* text)
+  {
+    return [&ui, text]
+    {
       SettingsMenuControl* menu = nullptr;
       ui.ForAllControls([&](IControl* c) { menu = menu ? menu : dynamic_cast<SettingsMenuControl*>(c); });
       for (int i = 0; i < menu->GetMenu().NItems(); ++i)
@@ -254,13 +257,13 @@ TEST_F(EditorSettingsMenu, OnlyTheControlUnderThePointerIsHoveredOnceTheMenuClos
     };
   };
   const Case cases[] = {
-    {"a window scale", choose("Window 1.5x"), false},
-    {"the window scale shown", choose("Window 1x"), false},
-    {"auto gain", choose("Auto gain (output as loud as the input)"), false},
-    {"a theme", choose("Blue"), false},
-    {"a click outside", [&] { graphics_test::Click(ui, 300, 300); }, false},
-    {"the escape key", [&] { graphics_test::Key(ui, kVK_ESCAPE); }, true}, // the pointer never left
-    {"a click on the button itself", [&] { graphics_test::ClickRect(ui, SettingsButton(ui)); }, true},
+      {"a window scale", choose("Window 1.5x"), false},
+      {"the window scale shown", choose("Window 1x"), false},
+      {"auto gain", choose("Auto gain (output as loud as the input)"), false},
+      {"a theme", choose("Blue"), false},
+      {"a click outside", [&] { graphics_test::Click(ui, 300, 300); }, false},
+      {"the escape key", [&] { graphics_test::Key(ui, kVK_ESCAPE); }, true}, // the pointer never left
+      {"a click on the button itself", [&] { graphics_test::ClickRect(ui, SettingsButton(ui)); }, true},
   };
   for (float scale : {1.f, 2.f})
     for (const Case& c : cases)
@@ -283,7 +286,8 @@ TEST_F(EditorSettingsMenu, OnlyTheControlUnderThePointerIsHoveredOnceTheMenuClos
       {
         EXPECT_EQ(ButtonFill(ui), dark) << c.what << " at " << scale;
       }
-      EXPECT_TRUE(graphics_test::Snapshot(ui, std::string("hover-after-menu-") + std::to_string(static_cast<int>(scale)) + "x"));
+      EXPECT_TRUE(graphics_test::Snapshot(ui, std::string("hover-after-menu-") +
+                                                  std::to_string(static_cast<int>(scale)) + "x"));
     }
 }
 } // namespace

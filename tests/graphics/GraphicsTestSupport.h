@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/LastGlyph.h"
 #include "IEditorDelegate.h"
 #include "IGraphics.h"
 #include "IGraphicsResources.h"
 #include "IVStyle.h"
-#include "../support/LastGlyph.h"
 
 namespace graphics_test
 {
@@ -123,8 +123,8 @@ inline IColor PixelAt(const IGraphics& g, float x, float y)
 inline skelvane_test::LastGlyph FindLastGlyph(const IGraphics& g, const IRECT& r, int minRed)
 {
   const float s = g.GetTotalScale();
-  return skelvane_test::FindLastGlyph(static_cast<int>(r.L * s), static_cast<int>(r.T * s), static_cast<int>(r.R * s),
-                                      static_cast<int>(r.B * s),
+  return skelvane_test::FindLastGlyph(static_cast<int>(r.L * s), static_cast<int>(r.T * s),
+                                      static_cast<int>(r.R * s), static_cast<int>(r.B * s),
                                       [&](int x, int y) { return g.GetPixel(x, y).R > minRed; });
 }
 

@@ -207,9 +207,9 @@ TEST(PopupMenu, ASubmenuNeverCoversItsRow)
     const char* side;
   };
   const Case cases[] = {
-    {"room on the right", IRECT(20, 20, 240, 40), {"Short"}, "right"},
-    {"room on the left only", IRECT(480, 20, 700, 40), {"Short"}, "left"},
-    {"as wide as the editor", IRECT(42, 5, 252, 26), {"Short", kLongName}, "below"},
+      {"room on the right", IRECT(20, 20, 240, 40), {"Short"}, "right"},
+      {"room on the left only", IRECT(480, 20, 700, 40), {"Short"}, "left"},
+      {"as wide as the editor", IRECT(42, 5, 252, 26), {"Short", kLongName}, "below"},
   };
   for (float scale : {1.f, 2.f})
     for (const Case& c : cases)
@@ -225,10 +225,14 @@ TEST(PopupMenu, ASubmenuNeverCoversItsRow)
       const IRECT sub = PanelOf(e.g, 1);
       EXPECT_TRUE(row.Intersect(sub).Empty()) << c.what << " at " << scale;
       EXPECT_TRUE(IRECT(0, 0, 720, 508).Contains(sub)) << c.what;
-      const std::string side = sub.L >= row.R - 1.f ? "right" : sub.R <= row.L + 1.f ? "left" : sub.T >= row.B ? "below" : "over";
+      const std::string side = sub.L >= row.R - 1.f   ? "right"
+                               : sub.R <= row.L + 1.f ? "left"
+                               : sub.T >= row.B       ? "below"
+                                                      : "over";
       EXPECT_EQ(side, c.side) << c.what << " at " << scale;
       e.g.DrawFrame();
-      EXPECT_TRUE(Snapshot(e.g, std::string("submenu-") + c.side + "-" + std::to_string(static_cast<int>(scale)) + "x"));
+      EXPECT_TRUE(Snapshot(e.g, std::string("submenu-") + c.side + "-" +
+                                    std::to_string(static_cast<int>(scale)) + "x"));
       // The pointer goes straight from the row into the submenu and chooses there.
       const IRECT item = e.g.GetPopupMenuItemRect(1, 1);
       e.g.OnMouseOver(item.MW(), item.MH(), {});

@@ -140,7 +140,8 @@ protected:
   IRECT BarZone(int zone)
   {
     PresetBarControl* bar = nullptr;
-    mPlugin->GetUI()->ForAllControls([&](IControl* c) { bar = bar ? bar : dynamic_cast<PresetBarControl*>(c); });
+    mPlugin->GetUI()->ForAllControls([&](IControl* c)
+                                     { bar = bar ? bar : dynamic_cast<PresetBarControl*>(c); });
     return bar ? bar->GetZoneRects()[static_cast<size_t>(zone - 1)] : IRECT();
   }
   // Window pixels of a design point.
@@ -212,7 +213,8 @@ TEST_F(InProcessEditor, TheSettingsButtonIsNotLitOnceAWindowScaleIsChosen)
     ChooseWithThePointer(choice);
     Run(100);
     const IRECT button = BarZone(hollowmere::controls::kZoneSettings);
-    vsthost::Surface shot = Screenshot(contentScale == 1.f ? "hover-after-scale-1x.png" : "hover-after-scale-2x.png");
+    vsthost::Surface shot =
+        Screenshot(contentScale == 1.f ? "hover-after-scale-1x.png" : "hover-after-scale-2x.png");
     ASSERT_TRUE(shot);
     EXPECT_EQ(vsthost::PixelAt(shot.get(), Px(button.L + 0.1f * button.W()), Px(button.MH())), 0x111111u)
         << "the bar's own background, no hover fill, at " << contentScale;
@@ -241,10 +243,12 @@ TEST_F(InProcessEditor, ALongPresetNameKeepsTheMenusPaddingAndTheSubmenuClearsIt
     const IRECT row = ui->GetPopupMenuItemRect(0, 0), longRow = ui->GetPopupMenuItemRect(0, 2);
     ASSERT_FALSE(longRow.Empty());
     EXPECT_LE(longRow.R, 720.f);
-    vsthost::Surface shot = Screenshot(contentScale == 1.f ? "preset-menu-long-1x.png" : "preset-menu-long-2x.png");
+    vsthost::Surface shot =
+        Screenshot(contentScale == 1.f ? "preset-menu-long-1x.png" : "preset-menu-long-2x.png");
     ASSERT_TRUE(shot);
     for (float x = longRow.R - 20.f; x < longRow.R - 2.f; x += 1.f) // the right padding: only the panel
-      EXPECT_EQ(vsthost::PixelAt(shot.get(), Px(x), Px(longRow.MH())), 0x222226u) << x << " at " << contentScale;
+      EXPECT_EQ(vsthost::PixelAt(shot.get(), Px(x), Px(longRow.MH())), 0x222226u)
+          << x << " at " << contentScale;
     skelvane_test::MovePointer(XDisplay(), Px(row.MW()), Px(row.MH()));
     Run(100);
     ASSERT_EQ(ui->GetPopupMenuDepth(), 2);

@@ -15,9 +15,9 @@
 #include "EditorSize.h"
 #include "IControl.h"
 #include "IGraphics.h"
-#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 #include "PresetFile.h"
 #include "PresetLibrary.h"
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 
 // Last: Xlib's macros would break the headers above.
 #include "EditorWindowSupport.h"
@@ -199,7 +199,8 @@ TEST_F(EditorView, AWindowLargerThanTheEditorIsFilledWithItsBackground)
     float contentScale;
     int windowW, windowH, editorW, editorH;
   };
-  const Case cases[] = {{1.f, 1300, 762, 1080, 762}, {1.f, 900, 900, 900, 635}, {2.f, 1800, 1016, 1440, 1016}};
+  const Case cases[] = {
+      {1.f, 1300, 762, 1080, 762}, {1.f, 900, 900, 900, 635}, {2.f, 1800, 1016, 1440, 1016}};
   for (const Case& c : cases)
   {
     ASSERT_EQ(mEditor->setContentScale(c.contentScale), kResultTrue);
@@ -209,7 +210,8 @@ TEST_F(EditorView, AWindowLargerThanTheEditorIsFilledWithItsBackground)
     mEditor->window().resize(c.windowW, c.windowH);
     ASSERT_EQ(mEditor->view()->onSize(&given), kResultOk);
     Run(100);
-    const std::string name = "editor-in-" + std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + ".png";
+    const std::string name =
+        "editor-in-" + std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + ".png";
     vsthost::Surface shot = Screenshot(name.c_str());
     ASSERT_TRUE(shot);
     EXPECT_EQ(Size().getWidth(), c.editorW);
@@ -224,8 +226,10 @@ TEST_F(EditorView, AWindowLargerThanTheEditorIsFilledWithItsBackground)
           other += vsthost::PixelAt(shot.get(), x, y) != 0x0A0A0Au;
         }
     EXPECT_GT(beyond, 0);
-    EXPECT_EQ(other, 0) << c.windowW << "x" << c.windowH << ": pixels beyond the editor not in its background";
-    EXPECT_EQ(vsthost::PixelAt(shot.get(), 20 * c.editorW / 720, 440 * c.editorH / 508), 0x141414u) << "the card";
+    EXPECT_EQ(other, 0) << c.windowW << "x" << c.windowH
+                        << ": pixels beyond the editor not in its background";
+    EXPECT_EQ(vsthost::PixelAt(shot.get(), 20 * c.editorW / 720, 440 * c.editorH / 508), 0x141414u)
+        << "the card";
   }
 }
 
@@ -237,17 +241,20 @@ TEST_F(EditorView, ALongTrackTitleEndsInAnEllipsisInsideItsBox)
   ASSERT_EQ(mPlugin->controller()->queryInterface(Steinberg::Vst::ChannelContext::IInfoListener::iid,
                                                   reinterpret_cast<void**>(&listener)),
             kResultOk);
-  skelvane_test::ChannelContext track("parallel bus compression for the whole drum kit, room and overheads", 2);
+  skelvane_test::ChannelContext track("parallel bus compression for the whole drum kit, room and overheads",
+                                      2);
   EXPECT_EQ(listener->setChannelContextInfos(&track), kResultOk);
   listener->release();
   for (float scale : {1.f, 2.f})
   {
     ASSERT_EQ(mEditor->setContentScale(scale), kResultTrue);
     Run(100);
-    vsthost::Surface shot = Screenshot(scale == 1.f ? "editor-long-title-1x.png" : "editor-long-title-2x.png");
+    vsthost::Surface shot =
+        Screenshot(scale == 1.f ? "editor-long-title-1x.png" : "editor-long-title-2x.png");
     ASSERT_TRUE(shot);
     const skelvane_test::LastGlyph dots = skelvane_test::FindLastGlyph(
-        0, static_cast<int>(48 * scale), static_cast<int>(588 * scale), static_cast<int>(82 * scale), // short of the pill
+        0, static_cast<int>(48 * scale), static_cast<int>(588 * scale),
+        static_cast<int>(82 * scale), // short of the pill
         [&](int x, int y) { return (vsthost::PixelAt(shot.get(), x, y) >> 16 & 0xFF) > 40; });
     EXPECT_LT(dots.right, static_cast<int>(560 * scale));
     EXPECT_GT(dots.right, static_cast<int>(520 * scale));

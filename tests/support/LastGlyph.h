@@ -15,7 +15,8 @@ struct LastGlyph
 // first column without ink before it.
 inline LastGlyph FindLastGlyph(int x0, int y0, int x1, int y1, const std::function<bool(int x, int y)>& ink)
 {
-  const auto column = [&](int x) {
+  const auto column = [&](int x)
+  {
     for (int y = y0; y < y1; ++y)
       if (ink(x, y))
         return true;

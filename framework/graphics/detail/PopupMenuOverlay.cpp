@@ -67,8 +67,9 @@ PopupMenuOverlay::Panel PopupMenuOverlay::MakePanel(IPopupMenu& menu, const IREC
     contentH += RowHeight(*menu.GetItem(i));
   }
   const float W = static_cast<float>(mGraphics.Width());
-  const float w = std::min(W - 2.f * kMargin, std::max({textW + kTextLeft + kTextRight + 2.f, kMinWidth,
-                                                         submenu ? 0.f : anchor.W()}));
+  const float w =
+      std::min(W - 2.f * kMargin,
+               std::max({textW + kTextLeft + kTextRight + 2.f, kMinWidth, submenu ? 0.f : anchor.W()}));
   if (submenu)
     PlaceSubmenu(p, anchor, w, contentH);
   else
