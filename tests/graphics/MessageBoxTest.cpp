@@ -100,8 +100,10 @@ TEST(MessageBox, OnceItClosesOnlyTheControlUnderThePointerIsHovered)
   BoxEditor e;
   e.g.EnableMouseOver(true);
   std::vector<std::string> log;
-  auto* a = static_cast<ProbeControl*>(e.g.AttachControl(new ProbeControl(IRECT(0, 0, 100, 100), COLOR_GRAY, &log)));
-  auto* b = static_cast<ProbeControl*>(e.g.AttachControl(new ProbeControl(IRECT(0, 400, 720, 508), COLOR_GRAY, &log)));
+  auto* a = static_cast<ProbeControl*>(
+      e.g.AttachControl(new ProbeControl(IRECT(0, 0, 100, 100), COLOR_GRAY, &log)));
+  auto* b = static_cast<ProbeControl*>(
+      e.g.AttachControl(new ProbeControl(IRECT(0, 400, 720, 508), COLOR_GRAY, &log)));
   a->name = "a";
   b->name = "b";
   e.g.OnMouseOver(50, 50, {});
