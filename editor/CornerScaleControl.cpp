@@ -31,13 +31,15 @@ void CornerScaleControl::OnMouseDown(float, float, const IMouseMod&)
 {
   IGraphics* ui = GetUI();
   mDragStartWidth = std::trunc(static_cast<float>(ui->Width()) * ui->GetDrawScale());
-  mDragAccum = 0.f;
+  mDragAccum = mDragX = mDragY = 0.f;
 }
 
 void CornerScaleControl::OnMouseDrag(float, float, float dX, float dY, const IMouseMod&)
 {
   IGraphics* ui = GetUI();
-  mDragAccum += std::max(dX, dY) * ui->GetDrawScale();
+  mDragX += dX * ui->GetDrawScale();
+  mDragY += dY * ui->GetDrawScale();
+  mDragAccum = std::abs(mDragX) >= std::abs(mDragY) ? mDragX : mDragY;
   const float scale = std::clamp((mDragStartWidth + mDragAccum) / mBaseWidth, mMinScale, mMaxScale);
   if (scale != ui->GetDrawScale())
     ui->Resize(ui->Width(), ui->Height(), scale, true);

@@ -1,6 +1,7 @@
 #pragma once
 // The 12 x 12 resize grip in the editor's lower-right corner: dragging it sets the window scale
-// (0.75 .. 2.0, from the larger of the two movements), a double click returns to 1.0, and while the
+// (0.75 .. 2.0, from whichever movement of the drag is the larger, with its sign: inward shrinks,
+// outward grows), a double click returns to 1.0, and while the
 // mouse is over it the cursor is the diagonal resize arrow.
 #include "IControl.h"
 
@@ -30,6 +31,8 @@ private:
   iplug::igraphics::IColor mHoverColor{90, 250, 250, 250};
   float mDragStartWidth = 0.f;
   float mDragAccum = 0.f;
+  float mDragX = 0.f; // the drag so far along each axis, in logical pixels
+  float mDragY = 0.f;
   bool mCursorChanged = false;
   int mSavedCursor = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "IGraphics.h"
 #include "OneLineText.h"
+#include "TextFit.h"
 
 namespace hollowmere::controls
 {
@@ -14,7 +15,6 @@ using iplug::igraphics::ETextEntryLeave;
 
 namespace
 {
-constexpr const char* kEllipsis = "\xE2\x80\xA6"; // U+2026
 constexpr const char* kNoPresetText = "no preset";
 constexpr const char* kModifiedMark = "*";
 constexpr float kCaptionRoom = 120.f;
@@ -24,16 +24,6 @@ constexpr float kSaveAsEntryWidth = 220.f;
 bool IsContinuationByte(char c)
 {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-// Byte offsets at which the characters of text start.
-std::vector<size_t> CharacterStarts(const std::string& text)
-{
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!IsContinuationByte(text[i]))
-      starts.push_back(i);
-  return starts;
 }
 
 // The first maxChars characters of text.
@@ -329,21 +319,7 @@ const std::string& PresetBarControl::FitName(IGraphics& g, const IText& style, c
     return mFitResult;
   mFitText = name;
   mFitWidth = width;
-  if (width >= TextWidth(g, style, name))
-    return mFitResult = name;
-  // The longest start of whole characters that fits with the ellipsis, found by halving (widths grow
-  // with the length), so that a long name costs a few measurements instead of one per character.
-  const std::vector<size_t> starts = CharacterStarts(name); // starts[k]: the length of the first k characters
-  size_t fits = 0, tooLong = starts.size();                 // counts of characters
-  while (tooLong - fits > 1)
-  {
-    const size_t mid = fits + (tooLong - fits) / 2;
-    if (width >= TextWidth(g, style, name.substr(0, starts[mid]) + kEllipsis))
-      fits = mid;
-    else
-      tooLong = mid;
-  }
-  return mFitResult = name.substr(0, fits > 0 ? starts[fits] : 0) + kEllipsis;
+  return mFitResult = iplug::igraphics::FitTextToWidth(g, style, name, width);
 }
 
 void PresetBarControl::DrawName(IGraphics& g, const IRECT& field, float margin, const std::string& name)

@@ -2,6 +2,7 @@
 
 #include "IGraphics.h"
 #include "IParam.h"
+#include "TextFit.h"
 
 namespace iplug
 {
@@ -41,8 +42,27 @@ void ITextControl::Draw(IGraphics& g)
 {
   if (!mBGColor.IsTransparent())
     g.FillRect(mBGColor, mRECT, &mBlend);
-  g.ClipToRect(mRECT); // a text longer than the control must not paint over its neighbours
-  g.DrawText(mText, mStr.c_str(), mRECT, &mBlend);
+  g.ClipToRect(mRECT); // nor may a text taller than the control paint over its neighbours
+  g.DrawText(mText, FittedStr(g, mStr).c_str(), mRECT, &mBlend);
+}
+
+const std::string& ITextControl::FittedStr(IGraphics& g, const std::string& str)
+{
+  if (mText.mAngle != 0.f)
+    return str;
+  if (str != mFitStr || mRECT.W() != mFitWidth)
+  {
+    mFitStr = str;
+    mFitWidth = mRECT.W();
+    mFitResult = FitTextToWidth(g, mText, str, mFitWidth);
+  }
+  return mFitResult;
+}
+
+void ITextControl::SetText(const IText& text)
+{
+  mFitWidth = -1.f; // another font or size fits differently
+  IControl::SetText(text);
 }
 
 void ITextControl::OnResize()

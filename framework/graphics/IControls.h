@@ -33,17 +33,27 @@ class ITextControl : public IControl
 public:
   ITextControl(const IRECT& bounds, const char* str = "", const IText& text = DEFAULT_TEXT,
                const IColor& bgColor = DEFAULT_BGCOLOR, bool setBoundsBasedOnStr = false);
+  // A text wider than the control ends in "…" at a character boundary.
   void Draw(IGraphics& g) override;
   void OnResize() override;
+  void SetText(const IText& text) override;
   // Sets the text; requests a redraw only when it changed.
   virtual void SetStr(const char* str);
   const char* GetStr() const { return mStr.c_str(); }
   void SetBoundsBasedOnStr();
 
 protected:
+  // str fitted into the control's width; cached by text and width.
+  const std::string& FittedStr(IGraphics& g, const std::string& str);
+
   std::string mStr;
   IColor mBGColor;
   bool mSetBoundsBasedOnStr;
+
+private:
+  std::string mFitStr;
+  std::string mFitResult;
+  float mFitWidth = -1.f;
 };
 
 // Shows the bound parameter's display text for its current value, followed by a space and the

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "IControls.h"
 #include "LocaleFreeNumbers.h"
@@ -150,6 +151,8 @@ void IGraphics::KeepPointerAcrossScales(float oldScale)
   const float ratio = oldScale / GetTotalScale();
   mPress.lastX *= ratio;
   mPress.lastY *= ratio;
+  mPointer.x *= ratio;
+  mPointer.y *= ratio;
 }
 
 // ---- Controls ----
@@ -179,6 +182,11 @@ void IGraphics::AttachPanelBackground(const IPattern& pattern)
   AttachControl(panel);
   std::rotate(mControls.begin(), mControls.end() - 1, mControls.end()); // below every other control
   mBackground = panel;
+}
+
+IColor IGraphics::GetBackgroundColor() const
+{
+  return mBackground ? mBackground->GetPattern().mColor : COLOR_TRANSPARENT;
 }
 
 IControl* IGraphics::GetControl(int index) const
@@ -517,6 +525,25 @@ void IGraphics::ShowNextMessageBox()
 
 // Closes finished overlays, then calls back: the overlay is gone before anyone hears of its result.
 void IGraphics::FinishOverlays()
+{
+  const bool closing = (mMsgBox && mMsgBox->Finished()) || (mMenu && mMenu->Finished()) ||
+                       (mTextEntry && mTextEntry->Finished());
+  CloseFinishedOverlays();
+  if (closing)
+    RefreshMouseOver();
+}
+
+void IGraphics::RefreshMouseOver()
+{
+  if (!mEnableMouseOver || mMsgBox || mMenu || mPress.captured)
+    return;
+  if (mPointer.in)
+    UpdateMouseOver(mPointer.x, mPointer.y, IMouseMod());
+  else if (IControl* c = std::exchange(mMouseOverControl, nullptr))
+    c->OnMouseOut();
+}
+
+void IGraphics::CloseFinishedOverlays()
 {
   if (mMsgBox && mMsgBox->Finished())
   {

@@ -95,6 +95,8 @@ public:
   IControl* AttachControl(IControl* control, int ctrlTag = kNoTag, const char* group = "");
   // A solid background below every control (an IPanelControl over the whole design space).
   void AttachPanelBackground(const IPattern& pattern);
+  // The colour of the background panel; transparent while there is none.
+  IColor GetBackgroundColor() const;
   int NControls() const { return static_cast<int>(mControls.size()); }
   // Changes whenever a control is attached or removed, and no two editors of the process share a value:
   // a control found earlier is still there while the serial stays the same.
@@ -351,8 +353,13 @@ private:
   bool PressOverlay(float x, float y, const IMouseMod& mod, bool dblClick);
   void PressControl(float x, float y, const IMouseMod& mod, bool dblClick);
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
+  // Where the pointer was last seen over the editor, in design units.
+  void NotePointer(float x, float y) { mPointer = {x, y, true}; }
+  // After an overlay closed: the control under the pointer is the one hovered (none when it is away).
+  void RefreshMouseOver();
   void CloseOverlaysOf(const IControl* control);
   void FinishOverlays();
+  void CloseFinishedOverlays();
   void EndTextEntry();
   void ShowNextMessageBox();
   // For the overlays' drawing.
@@ -398,6 +405,11 @@ private:
   IControl* mMouseOverControl = nullptr;
   IPanelControl* mBackground = nullptr; // from AttachPanelBackground
   PressState mPress;
+  struct
+  {
+    float x = 0.f, y = 0.f;
+    bool in = false; // false until the pointer moves over the editor, and after it left
+  } mPointer;
 
   std::unique_ptr<FontCache> mFonts;
   cairo_surface_t* mSurface = nullptr;

@@ -92,6 +92,7 @@ void IGraphics::OnMouseDown(float x, float y, const IMouseMod& mod)
 {
   AssertUIThread();
   EventScope scope(*this);
+  NotePointer(x, y);
   if (!PressOverlay(x, y, mod, false))
     PressControl(x, y, mod, false);
 }
@@ -100,6 +101,7 @@ void IGraphics::OnMouseDblClick(float x, float y, const IMouseMod& mod)
 {
   AssertUIThread();
   EventScope scope(*this);
+  NotePointer(x, y);
   if (!PressOverlay(x, y, mod, true))
     PressControl(x, y, mod, true);
 }
@@ -108,6 +110,7 @@ void IGraphics::OnMouseUp(float x, float y, const IMouseMod& mod)
 {
   AssertUIThread();
   EventScope scope(*this);
+  NotePointer(x, y);
   if (mPress.overlayPress)
   {
     mPress.overlayPress = false;
@@ -134,6 +137,7 @@ void IGraphics::OnMouseDrag(float x, float y, float dX, float dY, const IMouseMo
 {
   AssertUIThread();
   EventScope scope(*this);
+  NotePointer(x, y);
   if (mPress.overlayPress)
   {
     if (mMsgBox)
@@ -152,6 +156,7 @@ void IGraphics::OnMouseOver(float x, float y, const IMouseMod& mod)
 {
   AssertUIThread();
   EventScope scope(*this);
+  NotePointer(x, y);
   if (mMsgBox)
     mMsgBox->OnMouseOver(x, y);
   else if (mMenu)
@@ -181,6 +186,7 @@ void IGraphics::OnMouseOut()
 {
   AssertUIThread();
   EventScope scope(*this);
+  mPointer.in = false;
   if (IControl* c = mMouseOverControl)
   {
     mMouseOverControl = nullptr;

@@ -315,6 +315,12 @@ bool X11EditorView::DrawAndPresent(bool everything)
     return false;
   mLastFrame = now;
   mWindow->SetImage(graphics->GetSurface());
+  const igraphics::IColor bg = graphics->GetBackgroundColor();
+  if (bg.A == 255) // what the host gives beyond the editor looks like the editor's own background
+    mWindow->SetBackground(static_cast<unsigned long>(bg.R) << 16 | static_cast<unsigned long>(bg.G) << 8 |
+                           static_cast<unsigned long>(bg.B));
+  if (everything)
+    mWindow->QueueSurround();
   for (const igraphics::IRECT& r : graphics->GetChangedPixelRects()) // only what changed crosses to the server
     mWindow->QueueCopy(static_cast<int>(r.L), static_cast<int>(r.T), static_cast<int>(r.W()), static_cast<int>(r.H()));
   mWindow->Flush();

@@ -194,8 +194,38 @@ void X11EditorWindow::Resize(int width, int height)
 
 void X11EditorWindow::Flush() { XFlush(mDisplay); }
 
+void X11EditorWindow::SetBackground(unsigned long rgb)
+{
+  mBackground = rgb & 0xFFFFFF;
+  mHasBackground = true;
+}
+
+void X11EditorWindow::FillBeyondImage(int x, int y, int width, int height)
+{
+  if (!mHasBackground || mWindowGone)
+    return;
+  const bool image = mImage && cairo_surface_get_type(mImage) == CAIRO_SURFACE_TYPE_IMAGE;
+  const int imageW = image ? cairo_image_surface_get_width(mImage) : 0;
+  const int imageH = image ? cairo_image_surface_get_height(mImage) : 0;
+  const int l = std::max(x, 0), t = std::max(y, 0);
+  const int r = std::min(x + width, mWidth), b = std::min(y + height, mHeight);
+  const int besideL = std::max(l, imageW), belowT = std::max(t, imageH), belowR = std::min(r, imageW);
+  const bool beside = r > besideL && b > t, below = b > belowT && belowR > l;
+  if (!beside && !below) // a frame's rectangles lie within the image
+    return;
+  GC gc = static_cast<GC>(mGC);
+  XSetForeground(mDisplay, gc, mBackground);
+  if (beside) // right of the image, the whole height
+    XFillRectangle(mDisplay, mWindow, gc, besideL, t, static_cast<unsigned>(r - besideL),
+                   static_cast<unsigned>(b - t));
+  if (below) // under the image
+    XFillRectangle(mDisplay, mWindow, gc, l, belowT, static_cast<unsigned>(belowR - l),
+                   static_cast<unsigned>(b - belowT));
+}
+
 void X11EditorWindow::QueueCopy(int x, int y, int width, int height)
 {
+  FillBeyondImage(x, y, width, height);
   if (!mImage || mWindowGone || cairo_surface_get_type(mImage) != CAIRO_SURFACE_TYPE_IMAGE)
     return;
   const cairo_format_t format = cairo_image_surface_get_format(mImage);

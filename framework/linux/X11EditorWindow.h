@@ -63,8 +63,14 @@ public:
     Flush();
   }
   void PresentAll() { Present(0, 0, mWidth, mHeight); }
-  // The same in two steps, so that the rectangles of one frame reach the server in one write.
+  // The same in two steps, so that the rectangles of one frame reach the server in one write. Where
+  // the rectangle lies beyond the image (a host that sized the window larger), the background colour
+  // fills it.
   void QueueCopy(int x, int y, int width, int height);
+  // The colour (0xRRGGBB) of the window beyond the image; until it is set, that area is left alone.
+  void SetBackground(unsigned long rgb);
+  // Fills all of the window beyond the image.
+  void QueueSurround() { FillBeyondImage(0, 0, mWidth, mHeight); }
   void Flush();
   // Whether the copies so far went through shared memory.
   bool UsesSharedMemory() const { return mShared != nullptr || mSentShared; }
@@ -86,6 +92,7 @@ private:
   bool CreateWindow(unsigned long parent, int width, int height, std::string& error);
   void Dispatch(_XEvent& event);
   void PresentExposed();
+  void FillBeyondImage(int x, int y, int width, int height);
   void OnButton(_XEvent& event, bool press);
   void OnMotion(_XEvent& event);
   void OnKey(_XEvent& event, bool press);
@@ -114,6 +121,8 @@ private:
   int mWidth = 0;
   int mHeight = 0;
   cairo_surface_t* mImage = nullptr;
+  unsigned long mBackground = 0;
+  bool mHasBackground = false;
   std::unique_ptr<SharedImage> mShared; // the segment the copies go through, sized as mImage
   bool mSharedUnusable = false;         // no MIT-SHM, or it failed once: copies go through the socket
   std::vector<SharedImage*> mLent;      // segments under surfaces of CreateSharedImage, still alive

@@ -220,17 +220,31 @@ TEST_F(IdleTickTest, WithoutReaperTheTitleComesFromTheChannelContext)
   EXPECT_EQ(Text(kCtrlTagTitle), "SKELVANE");
 }
 
-TEST_F(IdleTickTest, ALongTitleIsClippedToItsControl)
+// A title wider than (28, 48, 560, 82) ends in "…" inside it, at scales 1 and 2: what ends the ink
+// is a dot, not a letter cut through by the edge.
+TEST_F(IdleTickTest, ALongTitleEndsInAnEllipsisInsideItsControl)
 {
   ASSERT_EQ(mPlugin->initialize(&mReaper), kResultOk);
-  ReaperTrack::sName = std::string(500, 'W');
+  std::string name;
+  for (int i = 0; i < 6; ++i)
+    name += "parallel bus ";
+  ReaperTrack::sName = name;
   IGraphics& ui = Open();
   Tick();
-  ui.DrawFrame();
-  const IColor right = ui.GetPixel(575, 62); // between the title's end (560) and the bypass pill (590)
-  EXPECT_EQ(right, IColor(255, 10, 10, 10));
-  const IColor inside = ui.GetPixel(540, 65);
-  EXPECT_GT(inside.R + 0, 10) << "the title itself reaches its right edge";
+  EXPECT_EQ(std::string(static_cast<ITextControl*>(ui.GetControlWithTag(kCtrlTagTitle))->GetStr()),
+            "#3: " + name)
+      << "only the drawing is shortened";
+  for (float scale : {1.f, 2.f})
+  {
+    ui.Resize(720, 508, scale, false);
+    ui.DrawFrame();
+    EXPECT_TRUE(
+        graphics_test::Snapshot(ui, "title-ellipsis-" + std::to_string(static_cast<int>(scale)) + "x"));
+    const skelvane_test::LastGlyph dots = graphics_test::FindLastGlyph(ui, IRECT(0, 48, 588, 82), 40);
+    EXPECT_LT(dots.right, static_cast<int>(560 * scale)) << "the ink ends inside the title's box";
+    EXPECT_GT(dots.right, static_cast<int>(520 * scale)) << "the box is filled up to its end";
+    EXPECT_LE(dots.rows, static_cast<int>(5 * scale)) << "the last glyph is a dot, not a letter cut through";
+  }
   mPlugin->terminate();
 }
 

@@ -1,11 +1,13 @@
 // The settings menu: what it shows for the state of its hooks, and what each item does when it is
 // chosen through the popup menu's test seam (clicks on the item rectangles), alone and in the editor.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../plugin/TestSupport.h"
 #include "IGraphics.h"
 #include "OverlayTestSupport.h"
+#include "PresetBarControl.h"
 #include "SettingsMenuControl.h"
 #include "vsthost/HostObjects.h"
 
@@ -213,5 +215,79 @@ TEST_F(EditorSettingsMenu, AThemeRebuildsAndAWindowScaleResizes)
   EXPECT_EQ(mResizes, std::vector<std::string>{"900x635"});
   EXPECT_FLOAT_EQ(mPlugin->CurrentWindowScale(), 1.25f);
   EXPECT_TRUE(mHandler.events().empty()) << "no parameter moved";
+}
+
+// The settings button of the preset bar, and a point of its hover fill clear of the icon's bars.
+IRECT SettingsButton(IGraphics& ui)
+{
+  hollowmere::controls::PresetBarControl* bar = nullptr;
+  ui.ForAllControls([&](IControl* c)
+                    { bar = bar ? bar : dynamic_cast<hollowmere::controls::PresetBarControl*>(c); });
+  return bar ? bar->GetZoneRects()[hollowmere::controls::kZoneSettings - 1] : IRECT();
+}
+
+IColor ButtonFill(IGraphics& ui)
+{
+  const IRECT button = SettingsButton(ui);
+  ui.DrawFrame();
+  return graphics_test::PixelAt(ui, button.L + 0.1f * button.W(), button.MH());
+}
+
+// Once the settings menu closes, only the control under the pointer is drawn as hovered: the button
+// that opened it goes dark, however the menu closed, unless the pointer is back on it. At draw scales
+// 1 and 2.
+TEST_F(EditorSettingsMenu, OnlyTheControlUnderThePointerIsHoveredOnceTheMenuCloses)
+{
+  IGraphics& ui = *mPlugin->GetUI();
+  struct Case
+  {
+    const char* what;
+    std::function<void()> close;
+    bool lit;
+  };
+  const auto choose = [&](const char* text)
+  {
+    return [&ui, text]
+    {
+      SettingsMenuControl* menu = nullptr;
+      ui.ForAllControls([&](IControl* c) { menu = menu ? menu : dynamic_cast<SettingsMenuControl*>(c); });
+      for (int i = 0; i < menu->GetMenu().NItems(); ++i)
+        if (std::string(menu->GetMenu().GetItem(i)->GetText()) == text)
+          graphics_test::ClickRect(ui, ui.GetPopupMenuItemRect(0, i));
+    };
+  };
+  const Case cases[] = {
+      {"a window scale", choose("Window 1.5x"), false},
+      {"the window scale shown", choose("Window 1x"), false},
+      {"auto gain", choose("Auto gain (output as loud as the input)"), false},
+      {"a theme", choose("Blue"), false},
+      {"a click outside", [&] { graphics_test::Click(ui, 300, 300); }, false},
+      {"the escape key", [&] { graphics_test::Key(ui, kVK_ESCAPE); }, true}, // the pointer never left
+      {"a click on the button itself", [&] { graphics_test::ClickRect(ui, SettingsButton(ui)); }, true},
+  };
+  for (float scale : {1.f, 2.f})
+    for (const Case& c : cases)
+    {
+      ui.Resize(720, 508, scale, false);
+      mPlugin->OnIdle(); // a theme's rebuild
+      graphics_test::Click(ui, 300, 300);
+      const IColor dark = ButtonFill(ui);
+      graphics_test::ClickRect(ui, SettingsButton(ui));
+      ASSERT_TRUE(ui.IsPopupMenuOpen()) << c.what;
+      const IColor lit = ButtonFill(ui);
+      ASSERT_NE(lit, dark) << c.what;
+      c.close();
+      EXPECT_FALSE(ui.IsPopupMenuOpen()) << c.what;
+      if (c.lit)
+      {
+        EXPECT_EQ(ButtonFill(ui), lit) << c.what << " at " << scale;
+      }
+      else
+      {
+        EXPECT_EQ(ButtonFill(ui), dark) << c.what << " at " << scale;
+      }
+      EXPECT_TRUE(graphics_test::Snapshot(ui, std::string("hover-after-menu-") +
+                                                  std::to_string(static_cast<int>(scale)) + "x"));
+    }
 }
 } // namespace

@@ -232,6 +232,7 @@ protected:
   IGraphics* mUI = nullptr;
 };
 
+// The movement of larger magnitude counts, with its sign: inward shrinks, outward grows.
 TEST_F(GripTest, DragSetsTheScaleFromTheLargerMovementWithinItsRange)
 {
   struct Case
@@ -244,11 +245,16 @@ TEST_F(GripTest, DragSetsTheScaleFromTheLargerMovementWithinItsRange)
     {"right", {{90.f, 0.f}}, 810.f / 720.f},
     {"down", {{0.f, 72.f}}, 792.f / 720.f},
     {"diagonal: the larger only", {{30.f, 10.f}}, 750.f / 720.f},
-    {"up and left shrink", {{-36.f, -72.f}}, 684.f / 720.f},
+    {"up and left shrink by the larger", {{-36.f, -72.f}}, 648.f / 720.f},
+    {"straight left shrinks", {{-50.f, 0.f}}, 670.f / 720.f},
+    {"straight up shrinks", {{0.f, -60.f}}, 660.f / 720.f},
+    {"far left and a little down shrinks", {{-90.f, 30.f}}, 630.f / 720.f},
+    {"300 left and 30 down stops at 0.75", {{-300.f, 30.f}}, 0.75f},
+    {"right and a little up grows", {{60.f, -20.f}}, 780.f / 720.f},
+    {"the whole drag decides, not each step", {{-10.f, 0.f}, {0.f, 8.f}, {-10.f, 0.f}, {0.f, 8.f}}, 700.f / 720.f},
     {"far right stops at 2", {{1000.f, 0.f}}, 2.f},
-    {"left alone: the larger movement is the still one", {{-50.f, 0.f}}, 1.f},
     {"far up and left stops at 0.75", {{-1000.f, -1000.f}}, 0.75f},
-    {"coming back takes the same way back", {{1000.f, 0.f}, {-900.f, -900.f}}, 820.f / 720.f},
+    {"coming back takes the same way back", {{1000.f, 0.f}, {-900.f, 0.f}}, 820.f / 720.f},
   };
   for (const Case& c : cases)
   {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/LastGlyph.h"
 #include "IEditorDelegate.h"
 #include "IGraphics.h"
 #include "IGraphicsResources.h"
@@ -115,6 +116,16 @@ inline bool Snapshot(const IGraphics& g, const std::string& name)
 inline IColor PixelAt(const IGraphics& g, float x, float y)
 {
   return g.GetPixel(static_cast<int>(x * g.GetTotalScale()), static_cast<int>(y * g.GetTotalScale()));
+}
+
+// The last glyph of a text drawn light on dark in the design rectangle r; ink is a red component
+// above minRed.
+inline skelvane_test::LastGlyph FindLastGlyph(const IGraphics& g, const IRECT& r, int minRed)
+{
+  const float s = g.GetTotalScale();
+  return skelvane_test::FindLastGlyph(static_cast<int>(r.L * s), static_cast<int>(r.T * s),
+                                      static_cast<int>(r.R * s), static_cast<int>(r.B * s),
+                                      [&](int x, int y) { return g.GetPixel(x, y).R > minRed; });
 }
 
 // Colours equal within tol per component (anti-aliasing and rounding).

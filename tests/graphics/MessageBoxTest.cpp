@@ -92,6 +92,42 @@ TEST(MessageBox, PressingOneButtonAndReleasingOnAnotherAnswersNothing)
   EXPECT_TRUE(e.answers.empty());
 }
 
+// The control that was hovered when the box opened hears that the mouse is gone once the box closes
+// with the pointer elsewhere, and the control under the pointer is hovered; with the pointer out of
+// the editor, none is.
+TEST(MessageBox, OnceItClosesOnlyTheControlUnderThePointerIsHovered)
+{
+  BoxEditor e;
+  e.g.EnableMouseOver(true);
+  std::vector<std::string> log;
+  auto* a = static_cast<ProbeControl*>(
+      e.g.AttachControl(new ProbeControl(IRECT(0, 0, 100, 100), COLOR_GRAY, &log)));
+  auto* b = static_cast<ProbeControl*>(
+      e.g.AttachControl(new ProbeControl(IRECT(0, 400, 720, 508), COLOR_GRAY, &log)));
+  a->name = "a";
+  b->name = "b";
+  e.g.OnMouseOver(50, 50, {});
+  e.g.ShowMessageBox("Text", "Title", kMB_OK, e.Record());
+  const IRECT ok = e.g.GetMessageBoxButtonRect(kOK);
+  ASSERT_LT(ok.B, 400.f) << "the button lies over neither control";
+  ClickRect(e.g, ok);
+  EXPECT_EQ(log, (std::vector<std::string>{"over a", "out a"}));
+  EXPECT_FALSE(a->GetMouseIsOver());
+
+  log.clear();
+  e.g.ShowMessageBox("Text", "Title", kMB_OK, e.Record());
+  e.g.OnMouseOver(300, 450, {}); // the box has the pointer
+  e.g.OnMouseOut();
+  Key(e.g, kVK_RETURN);
+  EXPECT_TRUE(log.empty()) << "the pointer left: nothing is hovered";
+
+  e.g.ShowMessageBox("Text", "Title", kMB_OK, e.Record());
+  e.g.OnMouseOver(300, 450, {});
+  Key(e.g, kVK_RETURN);
+  EXPECT_EQ(log, (std::vector<std::string>{"over b"}));
+  EXPECT_TRUE(b->GetMouseIsOver());
+}
+
 TEST(MessageBox, ABoxStillOpenWhenTheEditorClosesIsDropped)
 {
   int calls = 0;

@@ -1,5 +1,5 @@
-// Popup menus: choosing an item with the mouse or the keys, submenus, dismissing, and menus longer
-// than the editor, which scroll.
+// Popup menus: choosing an item with the mouse or the keys, submenus, dismissing, menus longer
+// than the editor, which scroll, and items wider than the editor, which end in "…".
 #include "OverlayTestSupport.h"
 
 namespace graphics_test
@@ -32,7 +32,30 @@ struct MenuEditor
     m.AddItem(new IPopupMenu::Item("Skelvane 0.12.11", IPopupMenu::kDisabled));
   }
   void Open() { g.CreatePopupMenu(*opener, opener->menu, opener->GetRECT(), 3); }
+  // "Factory presets" with its submenu first, then a separator and the given user presets.
+  void FillPresetLikeMenu(const std::vector<std::string>& names)
+  {
+    IPopupMenu& m = opener->menu;
+    m.Clear();
+    auto* sub = new IPopupMenu();
+    for (const char* factory : {"Vocal Glue", "Drum Bus", "Gentle"})
+      sub->AddItem(new IPopupMenu::Item(factory, IPopupMenu::kNoFlags, 0));
+    m.AddItem(new IPopupMenu::Item("Factory presets", sub));
+    m.AddSeparator();
+    for (const std::string& name : names)
+      m.AddItem(name.c_str());
+  }
 };
+
+const std::string kLongName = std::string(70, 'W') + " long name"; // 80 characters
+
+IRECT PanelOf(const IGraphics& g, int level)
+{
+  IRECT r;
+  for (int i = 0; !g.GetPopupMenuItemRect(level, i).Empty(); ++i)
+    r = r.Union(g.GetPopupMenuItemRect(level, i));
+  return r;
+}
 } // namespace
 
 TEST(PopupMenu, ClickingAnItemReturnsTheMenuAndItsIndex)
@@ -144,5 +167,79 @@ TEST(PopupMenu, AMenuLongerThanTheEditorScrolls)
   EXPECT_LE(last.B, 508.f);
   ClickRect(e.g, last);
   EXPECT_EQ(e.opener->chosenIdx, 59);
+}
+
+// A preset name wider than the editor keeps the menu's padding on both sides and ends in "…"; the
+// menu stays inside the editor. At draw scales 1 and 2.
+TEST(PopupMenu, AnItemWiderThanTheEditorKeepsItsPaddingAndEndsInAnEllipsis)
+{
+  for (float scale : {1.f, 2.f})
+  {
+    MenuEditor e;
+    e.g.Resize(720, 508, scale, false);
+    e.FillPresetLikeMenu({"Short", kLongName});
+    e.Open();
+    const IRECT row = e.g.GetPopupMenuItemRect(0, 3);
+    ASSERT_FALSE(row.Empty());
+    EXPECT_GE(row.L, 0.f);
+    EXPECT_LE(row.R, 720.f);
+    e.g.DrawFrame();
+    EXPECT_TRUE(Snapshot(e.g, "menu-long-item-" + std::to_string(static_cast<int>(scale)) + "x"));
+    const skelvane_test::LastGlyph dots = FindLastGlyph(e.g, row.GetPadded(0.f, -3.f, 0.f, -3.f), 120);
+    ASSERT_GE(dots.right, 0);
+    EXPECT_LE(dots.right, static_cast<int>((row.R - 24.f) * scale)) << "the right padding is kept";
+    EXPECT_GT(dots.right, static_cast<int>((row.R - 44.f) * scale)) << "the text fills the row up to it";
+    EXPECT_LE(dots.rows, static_cast<int>(3 * scale)) << "the text ends in a dot, not in a cut letter";
+    const IColor panel = PixelAt(e.g, row.R - 10.f, row.MH());
+    EXPECT_TRUE(Near(panel, IColor(255, 34, 34, 38))) << "nothing drawn in the padding";
+  }
+}
+
+// A submenu opens beside its row where there is room, on the left when the right has none, and below
+// its row when the menu is as wide as the editor; it never covers the row it came from.
+TEST(PopupMenu, ASubmenuNeverCoversItsRow)
+{
+  struct Case
+  {
+    const char* what;
+    IRECT opener;
+    std::vector<std::string> names;
+    const char* side;
+  };
+  const Case cases[] = {
+      {"room on the right", IRECT(20, 20, 240, 40), {"Short"}, "right"},
+      {"room on the left only", IRECT(480, 20, 700, 40), {"Short"}, "left"},
+      {"as wide as the editor", IRECT(42, 5, 252, 26), {"Short", kLongName}, "below"},
+  };
+  for (float scale : {1.f, 2.f})
+    for (const Case& c : cases)
+    {
+      MenuEditor e;
+      e.g.Resize(720, 508, scale, false);
+      e.opener->SetTargetAndDrawRECTs(c.opener);
+      e.FillPresetLikeMenu(c.names);
+      e.Open();
+      const IRECT row = e.g.GetPopupMenuItemRect(0, 0);
+      e.g.OnMouseOver(row.MW(), row.MH(), {});
+      ASSERT_EQ(e.g.GetPopupMenuDepth(), 2) << c.what;
+      const IRECT sub = PanelOf(e.g, 1);
+      EXPECT_TRUE(row.Intersect(sub).Empty()) << c.what << " at " << scale;
+      EXPECT_TRUE(IRECT(0, 0, 720, 508).Contains(sub)) << c.what;
+      const std::string side = sub.L >= row.R - 1.f   ? "right"
+                               : sub.R <= row.L + 1.f ? "left"
+                               : sub.T >= row.B       ? "below"
+                                                      : "over";
+      EXPECT_EQ(side, c.side) << c.what << " at " << scale;
+      e.g.DrawFrame();
+      EXPECT_TRUE(Snapshot(e.g, std::string("submenu-") + c.side + "-" +
+                                    std::to_string(static_cast<int>(scale)) + "x"));
+      // The pointer goes straight from the row into the submenu and chooses there.
+      const IRECT item = e.g.GetPopupMenuItemRect(1, 1);
+      e.g.OnMouseOver(item.MW(), item.MH(), {});
+      EXPECT_EQ(e.g.GetPopupMenuDepth(), 2) << c.what;
+      ClickRect(e.g, item);
+      EXPECT_EQ(e.opener->chosenMenu, e.opener->menu.GetItem(0)->GetSubmenu()) << c.what;
+      EXPECT_EQ(e.opener->chosenIdx, 1) << c.what;
+    }
 }
 } // namespace graphics_test

@@ -13,6 +13,8 @@
 
 #include "IGraphics.h"
 #include "PresetBarControl.h"
+#include "PresetFile.h"
+#include "PresetLibrary.h"
 #include "SettingsMenuControl.h"
 
 // Last: Xlib's macros would break the headers above.
@@ -134,18 +136,26 @@ protected:
     ASSERT_NO_FATAL_FAILURE(AttachView(mPlugin->createView(Vst::ViewType::kEditor)));
   }
   void Click(int x, int y) { InstanceWindowTest::Click(x, y, 1, kClickPauses); }
-  // A click on the preset bar's settings button.
-  void OpenSettingsMenu()
+  // A zone of the preset bar (hollowmere::controls::kZone...), in design units.
+  IRECT BarZone(int zone)
   {
-    IGraphics* ui = mPlugin->GetUI();
     PresetBarControl* bar = nullptr;
-    ui->ForAllControls([&](IControl* c) { bar = bar ? bar : dynamic_cast<PresetBarControl*>(c); });
-    ASSERT_NE(bar, nullptr);
-    const IRECT button = bar->GetZoneRects()[hollowmere::controls::kZoneSettings - 1];
-    const float s = ui->GetTotalScale();
-    Click(static_cast<int>(button.MW() * s), static_cast<int>(button.MH() * s));
+    mPlugin->GetUI()->ForAllControls([&](IControl* c)
+                                     { bar = bar ? bar : dynamic_cast<PresetBarControl*>(c); });
+    return bar ? bar->GetZoneRects()[static_cast<size_t>(zone - 1)] : IRECT();
+  }
+  // Window pixels of a design point.
+  int Px(float v) const { return static_cast<int>(v * mPlugin->GetUI()->GetTotalScale()); }
+  // A click on a zone of the preset bar.
+  void ClickZone(int zone)
+  {
+    const IRECT button = BarZone(zone);
+    ASSERT_FALSE(button.HasNoArea());
+    Click(Px(button.MW()), Px(button.MH()));
     Run(50);
   }
+  // A click on the preset bar's settings button.
+  void OpenSettingsMenu() { ClickZone(hollowmere::controls::kZoneSettings); }
   // The item's place is taken first: the choice may rebuild the editor, menu control and all.
   void ChooseWithThePointer(const char* text)
   {
@@ -189,5 +199,67 @@ TEST_F(InProcessEditor, AThemeAndAWindowScaleFromTheSettingsMenu)
   vsthost::Surface large = Screenshot("layout-window-1080x762.png");
   ASSERT_TRUE(large);
   EXPECT_EQ(vsthost::PixelAt(large.get(), 902, 93), 0xE9155Au) << "the dot at draw scale 1.5";
+}
+
+// A window scale chosen with the pointer leaves the settings button dark: the pointer is on the menu's
+// item, not on the button. At platform scales 1 and 2.
+TEST_F(InProcessEditor, TheSettingsButtonIsNotLitOnceAWindowScaleIsChosen)
+{
+  for (const auto& [contentScale, choice] : {std::pair{2.f, "Window 0.75x"}, std::pair{1.f, "Window 1.5x"}})
+  {
+    ASSERT_EQ(mEditor->setContentScale(contentScale), kResultTrue);
+    Run(100);
+    OpenSettingsMenu();
+    ChooseWithThePointer(choice);
+    Run(100);
+    const IRECT button = BarZone(hollowmere::controls::kZoneSettings);
+    vsthost::Surface shot =
+        Screenshot(contentScale == 1.f ? "hover-after-scale-1x.png" : "hover-after-scale-2x.png");
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(vsthost::PixelAt(shot.get(), Px(button.L + 0.1f * button.W()), Px(button.MH())), 0x111111u)
+        << "the bar's own background, no hover fill, at " << contentScale;
+  }
+}
+
+// The preset menu with an 80-character user preset is as wide as the editor: the long item keeps the
+// menu's padding and ends in "…", and "Factory presets" opens its submenu below its row, not over
+// it. At platform scales 1 and 2.
+TEST_F(InProcessEditor, ALongPresetNameKeepsTheMenusPaddingAndTheSubmenuClearsItsRow)
+{
+  iplug::IByteChunk chunk;
+  ASSERT_TRUE(mPlugin->SerializeState(chunk));
+  const std::string name = std::string(70, 'W') + " long name";
+  std::string error;
+  ASSERT_TRUE(skelvane::WritePresetFile(skelvane::kPresetFormat, skelvane::PresetFolder(), name,
+                                        {chunk.GetData(), chunk.GetData() + chunk.Size()}, error))
+      << error;
+  for (float contentScale : {1.f, 2.f})
+  {
+    ASSERT_EQ(mEditor->setContentScale(contentScale), kResultTrue);
+    Run(100);
+    IGraphics* ui = mPlugin->GetUI();
+    ClickZone(hollowmere::controls::kZoneName);
+    ASSERT_TRUE(ui->IsPopupMenuOpen());
+    const IRECT row = ui->GetPopupMenuItemRect(0, 0), longRow = ui->GetPopupMenuItemRect(0, 2);
+    ASSERT_FALSE(longRow.Empty());
+    EXPECT_LE(longRow.R, 720.f);
+    vsthost::Surface shot =
+        Screenshot(contentScale == 1.f ? "preset-menu-long-1x.png" : "preset-menu-long-2x.png");
+    ASSERT_TRUE(shot);
+    for (float x = longRow.R - 20.f; x < longRow.R - 2.f; x += 1.f) // the right padding: only the panel
+      EXPECT_EQ(vsthost::PixelAt(shot.get(), Px(x), Px(longRow.MH())), 0x222226u)
+          << x << " at " << contentScale;
+    skelvane_test::MovePointer(XDisplay(), Px(row.MW()), Px(row.MH()));
+    Run(100);
+    ASSERT_EQ(ui->GetPopupMenuDepth(), 2);
+    IRECT sub;
+    for (int i = 0; !ui->GetPopupMenuItemRect(1, i).Empty(); ++i)
+      sub = sub.Union(ui->GetPopupMenuItemRect(1, i));
+    EXPECT_TRUE(sub.Intersect(row).Empty()) << "the submenu covers its row at " << contentScale;
+    EXPECT_GE(sub.T, row.B);
+    Screenshot(contentScale == 1.f ? "preset-submenu-1x.png" : "preset-submenu-2x.png");
+    Click(Px(10.f), Px(500.f)); // outside the menu: dismissed
+    EXPECT_FALSE(ui->IsPopupMenuOpen());
+  }
 }
 } // namespace

@@ -10,11 +10,14 @@
 #include <utility>
 #include <vector>
 
+#include "../editor/HostTrackFakes.h"
+#include "../support/LastGlyph.h"
 #include "EditorSize.h"
 #include "IControl.h"
 #include "IGraphics.h"
 #include "PresetFile.h"
 #include "PresetLibrary.h"
+#include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 
 // Last: Xlib's macros would break the headers above.
 #include "EditorWindowSupport.h"
@@ -175,7 +178,88 @@ TEST_F(EditorView, HostResizePassesThePolicyAndRedraws)
   vsthost::Surface shot = Screenshot("editor-1000x706.png");
   ASSERT_TRUE(shot);
   vsthost::Surface reference = OffScreenDrawing(1000, 706);
-  EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), 1000, 706), 0);
+  const int drawnW = cairo_image_surface_get_width(reference.get()); // whole pixels of draw scale 706 / 508
+  const int drawnH = cairo_image_surface_get_height(reference.get());
+  EXPECT_EQ(DifferentPixels(shot.get(), reference.get(), drawnW, drawnH), 0);
+  for (int y = 0; y < 706; ++y) // the pixel beyond the drawing on each side is the background
+    for (int x = drawnW; x < 1000; ++x)
+      EXPECT_EQ(vsthost::PixelAt(shot.get(), x, y), 0x0A0A0Au) << x << ", " << y;
+  for (int x = 0; x < drawnW; ++x)
+    for (int y = drawnH; y < 706; ++y)
+      EXPECT_EQ(vsthost::PixelAt(shot.get(), x, y), 0x0A0A0Au) << x << ", " << y;
+}
+
+// A host that sizes its window without asking (Ardour's plug-in window can be dragged to any size):
+// the editor keeps its aspect, and whatever lies beyond it is the editor's background. The editor's
+// size, the stored size and what it asks of the host stay those of the editor.
+TEST_F(EditorView, AWindowLargerThanTheEditorIsFilledWithItsBackground)
+{
+  struct Case
+  {
+    float contentScale;
+    int windowW, windowH, editorW, editorH;
+  };
+  const Case cases[] = {
+      {1.f, 1300, 762, 1080, 762}, {1.f, 900, 900, 900, 635}, {2.f, 1800, 1016, 1440, 1016}};
+  for (const Case& c : cases)
+  {
+    ASSERT_EQ(mEditor->setContentScale(c.contentScale), kResultTrue);
+    Run(50);
+    const size_t requests = mEditor->frame().resizeRequests().size();
+    ViewRect given(0, 0, c.windowW, c.windowH);
+    mEditor->window().resize(c.windowW, c.windowH);
+    ASSERT_EQ(mEditor->view()->onSize(&given), kResultOk);
+    Run(100);
+    const std::string name =
+        "editor-in-" + std::to_string(c.windowW) + "x" + std::to_string(c.windowH) + ".png";
+    vsthost::Surface shot = Screenshot(name.c_str());
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(Size().getWidth(), c.editorW);
+    EXPECT_EQ(Size().getHeight(), c.editorH);
+    EXPECT_EQ(mEditor->frame().resizeRequests().size(), requests) << "nothing asked of the host";
+    int beyond = 0, other = 0;
+    for (int y = 0; y < c.windowH; ++y)
+      for (int x = 0; x < c.windowW; ++x)
+        if (x >= c.editorW || y >= c.editorH)
+        {
+          ++beyond;
+          other += vsthost::PixelAt(shot.get(), x, y) != 0x0A0A0Au;
+        }
+    EXPECT_GT(beyond, 0);
+    EXPECT_EQ(other, 0) << c.windowW << "x" << c.windowH
+                        << ": pixels beyond the editor not in its background";
+    EXPECT_EQ(vsthost::PixelAt(shot.get(), 20 * c.editorW / 720, 440 * c.editorH / 508), 0x141414u)
+        << "the card";
+  }
+}
+
+// A track name longer than the title's box (28, 48, 560, 82), from the host's channel context: the
+// title ends in "…" inside the box, and the last thing drawn is a dot, not a letter cut through.
+TEST_F(EditorView, ALongTrackTitleEndsInAnEllipsisInsideItsBox)
+{
+  Steinberg::Vst::ChannelContext::IInfoListener* listener = nullptr;
+  ASSERT_EQ(mPlugin->controller()->queryInterface(Steinberg::Vst::ChannelContext::IInfoListener::iid,
+                                                  reinterpret_cast<void**>(&listener)),
+            kResultOk);
+  skelvane_test::ChannelContext track("parallel bus compression for the whole drum kit, room and overheads",
+                                      2);
+  EXPECT_EQ(listener->setChannelContextInfos(&track), kResultOk);
+  listener->release();
+  for (float scale : {1.f, 2.f})
+  {
+    ASSERT_EQ(mEditor->setContentScale(scale), kResultTrue);
+    Run(100);
+    vsthost::Surface shot =
+        Screenshot(scale == 1.f ? "editor-long-title-1x.png" : "editor-long-title-2x.png");
+    ASSERT_TRUE(shot);
+    const skelvane_test::LastGlyph dots = skelvane_test::FindLastGlyph(
+        0, static_cast<int>(48 * scale), static_cast<int>(588 * scale),
+        static_cast<int>(82 * scale), // short of the pill
+        [&](int x, int y) { return (vsthost::PixelAt(shot.get(), x, y) >> 16 & 0xFF) > 40; });
+    EXPECT_LT(dots.right, static_cast<int>(560 * scale));
+    EXPECT_GT(dots.right, static_cast<int>(520 * scale));
+    EXPECT_LE(dots.rows, static_cast<int>(5 * scale)) << "a dot ends the title at " << scale;
+  }
 }
 
 TEST_F(EditorView, DraggingTheGripAsksTheHostForScaledSizes)
@@ -199,6 +283,16 @@ TEST_F(EditorView, DraggingTheGripAsksTheHostForScaledSizes)
   XWindowAttributes a{};
   XGetWindowAttributes(XDisplay(), Child(), &a);
   EXPECT_EQ(a.width, asked.back().getWidth());
+}
+
+TEST_F(EditorView, DraggingTheGripInwardShrinksByTheLargerMovement)
+{
+  DragFrom(712, 500, -90, 30); // mostly left, a little down
+  const auto& asked = mEditor->frame().resizeRequests();
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.back().getWidth(), 630);
+  EXPECT_EQ(asked.back().getHeight(), static_cast<int>(508 * (630.f / 720.f)));
+  EXPECT_EQ(Size().getWidth(), 630);
 }
 
 TEST_F(EditorView, GripStopsAtTwiceTheSizeAndADoubleClickReturnsToOne)

@@ -44,9 +44,13 @@ private:
     int first = 0;       // first item shown (scrolling)
     int hover = -1;
     bool scrolls = false;
+    std::vector<std::string> texts; // the items' texts as they fit the panel
   };
 
   Panel MakePanel(IPopupMenu& menu, const IRECT& anchor, bool submenu) const;
+  void PlaceMenu(Panel& p, const IRECT& anchor, float w, float contentH) const;
+  void PlaceSubmenu(Panel& p, const IRECT& row, float w, float contentH) const;
+  void FitTexts(Panel& p) const;
   int PanelAt(float x, float y) const;
   int RowAt(const Panel& p, float y) const;
   float RowHeight(const IPopupMenu::Item& item) const;

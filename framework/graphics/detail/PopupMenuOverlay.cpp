@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "TextFit.h"
 #include "detail/Overlays.h"
 
 namespace iplug
@@ -51,8 +52,9 @@ float PopupMenuOverlay::RowHeight(const IPopupMenu::Item& item) const
   return item.GetIsSeparator() ? kSeparatorH : kRowH;
 }
 
-// Sizes the panel to its widest text and places it below the anchor (a submenu: beside it), moved or
-// flipped to stay inside the editor; a panel taller than the editor scrolls.
+// Sizes the panel to its widest text, at most as wide as the editor (a longer text ends in "…"), and
+// places it below the anchor (a submenu: beside its row), within the editor; a panel taller than the
+// space it has scrolls.
 PopupMenuOverlay::Panel PopupMenuOverlay::MakePanel(IPopupMenu& menu, const IRECT& anchor, bool submenu) const
 {
   Panel p;
@@ -64,22 +66,64 @@ PopupMenuOverlay::Panel PopupMenuOverlay::MakePanel(IPopupMenu& menu, const IREC
     textW = std::max(textW, mGraphics.MeasureText(mText, menu.GetItem(i)->GetText(), r));
     contentH += RowHeight(*menu.GetItem(i));
   }
+  const float W = static_cast<float>(mGraphics.Width());
+  const float w =
+      std::min(W - 2.f * kMargin,
+               std::max({textW + kTextLeft + kTextRight + 2.f, kMinWidth, submenu ? 0.f : anchor.W()}));
+  if (submenu)
+    PlaceSubmenu(p, anchor, w, contentH);
+  else
+    PlaceMenu(p, anchor, w, contentH);
+  FitTexts(p);
+  return p;
+}
+
+// Below the anchor, or above it when only there it fits; moved to stay inside the editor.
+void PopupMenuOverlay::PlaceMenu(Panel& p, const IRECT& anchor, float w, float contentH) const
+{
   const float W = static_cast<float>(mGraphics.Width()), H = static_cast<float>(mGraphics.Height());
-  const float w = std::min(W - 2.f * kMargin, std::max({textW + kTextLeft + kTextRight, kMinWidth,
-                                                         submenu ? 0.f : anchor.W()}));
   const float maxH = H - 2.f * kMargin;
   p.scrolls = contentH > maxH;
   const float h = std::min(contentH, maxH);
-  float x = submenu ? anchor.R - 2.f : anchor.L;
-  if (submenu && x + w > W - kMargin)
-    x = anchor.L - w + 2.f;
-  x = std::clamp(x, kMargin, std::max(kMargin, W - kMargin - w));
-  float y = submenu ? anchor.T - kPad : anchor.B;
-  if (!submenu && y + h > H - kMargin && anchor.T - h >= kMargin)
+  const float x = std::clamp(anchor.L, kMargin, std::max(kMargin, W - kMargin - w));
+  float y = anchor.B;
+  if (y + h > H - kMargin && anchor.T - h >= kMargin)
     y = anchor.T - h;
   y = std::clamp(y, kMargin, std::max(kMargin, H - kMargin - h));
   p.rect = IRECT(x, y, x + w, y + h);
-  return p;
+}
+
+// Beside the row it opens from, on the right or else on the left; where neither side has room, below
+// the row or, with more room there, above it. It never covers that row.
+void PopupMenuOverlay::PlaceSubmenu(Panel& p, const IRECT& row, float w, float contentH) const
+{
+  const float W = static_cast<float>(mGraphics.Width()), H = static_cast<float>(mGraphics.Height());
+  const float right = row.R - 1.f, left = row.L + 1.f - w; // flush with the parent's rows
+  if (right + w <= W - kMargin || left >= kMargin)
+  {
+    const float x = right + w <= W - kMargin ? right : left;
+    const float maxH = H - 2.f * kMargin;
+    p.scrolls = contentH > maxH;
+    const float h = std::min(contentH, maxH);
+    const float y = std::clamp(row.T - kPad, kMargin, std::max(kMargin, H - kMargin - h));
+    p.rect = IRECT(x, y, x + w, y + h);
+    return;
+  }
+  const float below = H - kMargin - row.B, above = row.T - kMargin;
+  const bool down = below >= contentH || below >= above;
+  const float h = std::min(contentH, down ? below : above);
+  p.scrolls = contentH > h;
+  const float x = std::clamp(row.L, kMargin, std::max(kMargin, W - kMargin - w));
+  p.rect = down ? IRECT(x, row.B, x + w, row.B + h) : IRECT(x, row.T - h, x + w, row.T);
+}
+
+// Each text within the row's padding on both sides.
+void PopupMenuOverlay::FitTexts(Panel& p) const
+{
+  const float width = p.rect.W() - 2.f - kTextLeft - kTextRight;
+  p.texts.clear();
+  for (int i = 0; i < p.menu->NItems(); ++i)
+    p.texts.push_back(FitTextToWidth(mGraphics, mText, p.menu->GetItem(i)->GetText(), width));
 }
 
 IRECT PopupMenuOverlay::Bounds() const
@@ -356,7 +400,7 @@ void PopupMenuOverlay::DrawRow(const Panel& p, int itemIdx, const IRECT& row)
   if (itemIdx == p.hover)
     mGraphics.FillRoundRect(kHoverColor, row.GetPadded(-2.f, 0.f, -2.f, 0.f), 3.f);
   const IColor color = item.GetEnabled() ? kTextColor : kDisabledColor;
-  mGraphics.DrawText(mText.WithFGColor(color), item.GetText(),
+  mGraphics.DrawText(mText.WithFGColor(color), p.texts[static_cast<size_t>(itemIdx)].c_str(),
                      IRECT(row.L + kTextLeft, row.T, row.R - kTextRight, row.B));
   const float cy = row.MH();
   if (item.GetChecked())
