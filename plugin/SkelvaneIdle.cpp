@@ -166,6 +166,7 @@ void Skelvane::RebuildEditorIfAsked()
     mLayoutFunc(ui);
   SendCurrentParamValuesFromDelegate();
   ui->SetAllControlsDirty();
+  ui->RefreshMouseOver(); // a theme chosen from the settings menu: the button under the pointer stays lit
 }
 
 size_t Skelvane::HostTrackTitle(char (&title)[kTitleBufferSize]) const

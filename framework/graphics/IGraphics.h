@@ -120,6 +120,9 @@ public:
   // Mouse-over and mouse-out events for the controls (off by default).
   void EnableMouseOver(bool enable);
   bool MouseOverEnabled() const { return mEnableMouseOver; }
+  // After an overlay closed or the controls were laid out anew: the control under the pointer is the
+  // one hovered (none when the pointer is away).
+  void RefreshMouseOver();
   // The topmost visible control that does not ignore the mouse and is hit at the point.
   IControl* GetMouseControl(float x, float y) const;
 
@@ -355,8 +358,6 @@ private:
   void UpdateMouseOver(float x, float y, const IMouseMod& mod);
   // Where the pointer was last seen over the editor, in design units.
   void NotePointer(float x, float y) { mPointer = {x, y, true}; }
-  // After an overlay closed: the control under the pointer is the one hovered (none when it is away).
-  void RefreshMouseOver();
   void CloseOverlaysOf(const IControl* control);
   void FinishOverlays();
   void CloseFinishedOverlays();

@@ -290,4 +290,21 @@ TEST_F(EditorSettingsMenu, OnlyTheControlUnderThePointerIsHoveredOnceTheMenuClos
                                                   std::to_string(static_cast<int>(scale)) + "x"));
     }
 }
+
+// A rebuild (a theme chosen, then the idle tick) hovers the new control under the resting pointer
+// at once, as the old one was.
+TEST_F(EditorSettingsMenu, ARebuildHoversTheControlUnderTheRestingPointer)
+{
+  IGraphics& ui = *mPlugin->GetUI();
+  graphics_test::Click(ui, 300, 300);
+  const IColor dark = ButtonFill(ui);
+  const IRECT button = SettingsButton(ui);
+  ui.OnMouseOver(button.MW(), button.MH(), IMouseMod());
+  const IColor lit = ButtonFill(ui);
+  ASSERT_NE(lit, dark);
+  mPlugin->SelectTheme(mPlugin->GetThemeIndex() == 1 ? 2 : 1);
+  ASSERT_TRUE(mPlugin->IsEditorRebuildPending());
+  mPlugin->OnIdle();
+  EXPECT_EQ(ButtonFill(ui), lit);
+}
 } // namespace
