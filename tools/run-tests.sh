@@ -14,7 +14,8 @@ cmake --build build-release -j"$(nproc)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSKELVANE_SANITIZE=ON -DSKELVANE_BUILD_TESTS=ON \
   -DSKELVANE_BUILD_BENCH=OFF
 cmake --build build-asan -j"$(nproc)" --target linux_editor_view_tests linux_editor_input_tests \
-  linux_editor_layout_tests linux_frame_clock_tests editor_layout_tests editor_plugin_tests
+  linux_editor_layout_tests linux_preset_window_tests linux_frame_clock_tests editor_layout_tests \
+  editor_plugin_tests
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 91 120); do
@@ -29,7 +30,7 @@ fi
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 for t in linux/linux_editor_view_tests linux/linux_editor_input_tests linux/linux_editor_layout_tests \
-  linux/linux_frame_clock_tests editor/editor_layout_tests editor/editor_plugin_tests; do
+  linux/linux_preset_window_tests linux/linux_frame_clock_tests editor/editor_layout_tests editor/editor_plugin_tests; do
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 LSAN_OPTIONS=suppressions=tests/linux/lsan.supp \
     build-asan/tests/$t --gtest_brief=1
 done
