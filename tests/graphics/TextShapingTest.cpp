@@ -1,14 +1,15 @@
 // Shaped text: characters the embedded faces lack are drawn from the system's fonts (glyphs, not the
 // missing-glyph box), pairs the face kerns close up, the measured width is the drawn one, and Hebrew
-// reads right to left; a machine without the fallback fonts draws Latin as before.
+// reads right to left; without the system's fonts Latin is drawn as before.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <fontconfig/fontconfig.h>
 
 #include "GraphicsTestSupport.h"
 #include "Utf8.h"
@@ -111,11 +112,12 @@ std::vector<std::string> Characters(const std::string& s)
 TEST(TextScripts, CharactersTheFacesLackAreDrawnFromTheSystemsFonts)
 {
   const char* texts[] = {"\xE3\x83\x9C\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB", // ボーカル
-                         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88", // 日本語プリセット
+                         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xBB\xE3\x83"
+                         "\x83\xE3\x83\x88",                 // 日本語プリセット
                          "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", // שלום
                          "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", // سلام
-                         "\xF0\x9F\xA5\x81",                     // 🥁
-                         "\xE2\x9C\x93\xE2\x98\x85"};          // ✓★
+                         "\xF0\x9F\xA5\x81",                 // 🥁
+                         "\xE2\x9C\x93\xE2\x98\x85"};        // ✓★
   for (float scale : {1.f, 2.f})
     for (const char* font : {"Roboto-Regular", "RobotoCondensed-Bold"})
     {
@@ -129,10 +131,12 @@ TEST(TextScripts, CharactersTheFacesLackAreDrawnFromTheSystemsFonts)
         for (const std::string& ch : Characters(text))
         {
           c.Draw(style, {{ch, 20.f}});
-          EXPECT_GE(Differing(c.Ink(), box), boxInk / 2) << font << " at " << scale << ": " << ch << " is a box";
+          EXPECT_GE(Differing(c.Ink(), box), boxInk / 2)
+              << font << " at " << scale << ": " << ch << " is a box";
         }
       c.Draw(style, {{"\xE3\x83\x9C\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
-                      "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xF0\x9F\xA5\x81 Kit \xE2\x9C\x93\xE2\x98\x85 " + std::string(kNoGlyph),
+                      "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xF0\x9F\xA5\x81 Kit \xE2\x9C\x93\xE2\x98\x85 " +
+                          std::string(kNoGlyph),
                       10.f}});
       EXPECT_TRUE(Snapshot(c.g, std::string("scripts-") + font + (scale == 1.f ? "-1x" : "-2x")));
     }
@@ -224,34 +228,36 @@ TEST(TextScripts, HebrewReadsRightToLeft)
   }
 }
 
-// Without any system font (fontconfig given an empty configuration, in a process of its own), Latin is
-// measured and drawn as with them, and a character no face has is the embedded face's box.
-TEST(TextScriptsDeathTest, WithoutSystemFontsLatinIsDrawnAsBefore)
+// Without any system font (fontconfig's current configuration one with no fonts), Latin is measured
+// and drawn as with them, and a character no embedded face has is the embedded face's box.
+TEST(TextScripts, WithoutSystemFontsLatinIsDrawnAsBefore)
 {
-  Canvas with(2.f);
   const IText style(20.f, COLOR_WHITE, "Roboto-Regular");
+  const std::string latin = "RATIO SAT", kanji = "\xE6\x97\xA5"; // 日
+  Canvas with(2.f);
   IRECT r;
-  const float latin = with.g.MeasureText(style, "RATIO SAT", r);
-  with.Draw(style, {{"RATIO SAT", 20.f}});
-  const std::string latinColumns = with.Columns(0, with.g.WindowWidthPixels());
-  TempDir dir;
-  const std::string conf = (dir.Path() / "empty.conf").string();
-  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
-        Canvas without(2.f);
-        IRECT m;
-        bool same = without.g.MeasureText(style, "RATIO SAT", m) == latin;
-        without.Draw(style, {{"RATIO SAT", 20.f}});
-        same = same && without.Columns(0, without.g.WindowWidthPixels()) == latinColumns;
-        without.Draw(style, {{kNoGlyph, 20.f}});
-        const std::string box = without.Columns(0, without.g.WindowWidthPixels());
-        without.Draw(style, {{"\xE6\x97\xA5", 20.f}});
-        same = same && without.Columns(0, without.g.WindowWidthPixels()) == box;
-        std::exit(same ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  const float width = with.g.MeasureText(style, latin.c_str(), r);
+  with.Draw(style, {{latin + " " + kanji, 20.f}});
+  const std::vector<bool> withFonts = with.Ink();
+  with.Draw(style, {{latin + " " + kNoGlyph, 20.f}});
+  EXPECT_NE(with.Ink(), withFonts) << "with the system's fonts the ideograph is no box";
+
+  FcConfig* system = FcConfigReference(nullptr);
+  FcConfig* empty = FcConfigCreate();
+  ASSERT_TRUE(FcConfigSetCurrent(empty));
+  {
+    Canvas without(2.f);
+    EXPECT_EQ(without.g.MeasureText(style, latin.c_str(), r), width);
+    without.Draw(style, {{latin + " " + kNoGlyph, 20.f}});
+    const std::vector<bool> boxes = without.Ink();
+    without.Draw(style, {{latin + " " + kanji, 20.f}});
+    EXPECT_EQ(without.Ink(), boxes) << "the ideograph is the box";
+    without.Draw(style, {{latin, 20.f}});
+    with.Draw(style, {{latin, 20.f}});
+    EXPECT_EQ(without.Ink(), with.Ink());
+  }
+  FcConfigSetCurrent(system);
+  FcConfigDestroy(system);
+  FcConfigDestroy(empty);
 }
 } // namespace graphics_test

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "IByteChunk.h"
-#include "Utf8.h"
 #include "PresetFile.h"
 #include "PresetLibrary.h"
+#include "Utf8.h"
 #include "pluginterfaces/base/funknown.h"
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 
@@ -139,11 +139,12 @@ struct Case
   const char* title;
   const char* preset;
 };
-constexpr Case kCases[] = {
-    {"japanese", "\xE3\x83\x9C\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB", // ボーカル
-     "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88"}, // 日本語プリセット
-    {"hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}, // שלום
-    {"emoji", "\xF0\x9F\xA5\x81 Kit", "\xF0\x9F\xA5\x81 Kit"}};                                    // 🥁 Kit
+constexpr Case kCases[] = {{"japanese", "\xE3\x83\x9C\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB", // ボーカル
+                            "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xBB\xE3\x83"
+                            "\x83\xE3\x83\x88"}, // 日本語プリセット
+                           {"hebrew", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+                            "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},                       // שלום
+                           {"emoji", "\xF0\x9F\xA5\x81 Kit", "\xF0\x9F\xA5\x81 Kit"}}; // 🥁 Kit
 
 TEST_F(EditorScripts, ATrackNameInAnyScriptIsDrawnAsTheTitle)
 {
@@ -171,7 +172,8 @@ TEST_F(EditorScripts, APresetNameInAnyScriptIsDrawnInTheBarTheMenuAndTheEntry)
       ASSERT_TRUE(text.bar && text.menu && text.entry && boxes.bar && boxes.menu && boxes.entry);
       const int s = static_cast<int>(scale);
       const Box bar{0, 0, 720 * s, 32 * s}, below{0, 32 * s, 720 * s, 508 * s};
-      EXPECT_GT(DifferentPixels(text.bar.get(), boxes.bar.get(), bar), 20 * s * s) << c.name << " at " << scale;
+      EXPECT_GT(DifferentPixels(text.bar.get(), boxes.bar.get(), bar), 20 * s * s)
+          << c.name << " at " << scale;
       EXPECT_GT(DifferentPixels(text.menu.get(), boxes.menu.get(), below), 20 * s * s) << c.name << " menu";
       EXPECT_GT(DifferentPixels(text.entry.get(), boxes.entry.get(), bar), 20 * s * s) << c.name << " entry";
     }

@@ -35,8 +35,10 @@ bool FollowsPrevious(char32_t c)
   case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
   case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
   case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
-  case HB_UNICODE_GENERAL_CATEGORY_FORMAT: return true;
-  default: return false;
+  case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+    return true;
+  default:
+    return false;
   }
 }
 
@@ -177,7 +179,8 @@ void TextShaper::Shape(const ShapeFace& primary, std::string_view str, ShapedTex
     if (v < mChars.size())
     {
       const auto next = static_cast<std::size_t>(mVisual[v]);
-      if (mLevels[next] == mLevels[prev] && mFaces[next] == mFaces[prev] && next == (rtl ? prev - 1 : prev + 1))
+      if (mLevels[next] == mLevels[prev] && mFaces[next] == mFaces[prev] &&
+          next == (rtl ? prev - 1 : prev + 1))
         continue;
     }
     ShapeRun(start, v, out);
