@@ -7,8 +7,6 @@
 #include <hb.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -51,9 +49,9 @@ std::shared_ptr<FtLibrary> SharedLibrary()
 struct FaceData
 {
   std::shared_ptr<FtLibrary> library;
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> bytes; // the face's own copy; empty for a system font read from its file
   FT_Face face = nullptr;
-  hb_font_t* hb = nullptr; // over the same bytes; null when HarfBuzz cannot read them
+  hb_font_t* hb = nullptr; // over the same font data; null when HarfBuzz cannot read it
   int weight = 400;
 };
 
@@ -98,10 +96,9 @@ FontCache::~FontCache()
 
 namespace
 {
-void ReadWithHarfBuzz(FaceData& data, int index)
+// HarfBuzz's font over the blob (taken), null when it cannot read it.
+void ReadWithHarfBuzz(FaceData& data, hb_blob_t* blob, int index)
 {
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(data.bytes.data()),
-                                   static_cast<unsigned>(data.bytes.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   hb_face_t* face = hb_face_create(blob, static_cast<unsigned>(index));
   if (hb_face_get_glyph_count(face) > 0)
   {
@@ -112,27 +109,36 @@ void ReadWithHarfBuzz(FaceData& data, int index)
   hb_blob_destroy(blob);
 }
 
-// A Cairo face over the bytes (the face at index in them), owning them; null when FreeType cannot read them.
-cairo_font_face_t* MakeFace(const std::shared_ptr<FtLibrary>& library, std::vector<uint8_t> bytes, int index)
+// A Cairo face owning its FaceData, for the face at index in data's bytes, else in the file; null when
+// FreeType cannot read it.
+cairo_font_face_t* MakeFace(std::unique_ptr<FaceData> data, const std::string& file, int index)
 {
-  if (bytes.empty() || !library->library)
+  FtLibrary& library = *data->library;
+  if (!library.library || (data->bytes.empty() && file.empty()))
     return nullptr;
-  auto data = std::make_unique<FaceData>();
-  data->library = library;
-  data->bytes = std::move(bytes);
   {
-    std::lock_guard<std::mutex> lock(library->mutex);
-    if (FT_New_Memory_Face(library->library, data->bytes.data(), static_cast<FT_Long>(data->bytes.size()), index,
-                           &data->face) != 0)
+    std::lock_guard<std::mutex> lock(library.mutex);
+    const FT_Error error =
+        data->bytes.empty()
+            ? FT_New_Face(library.library, file.c_str(), index, &data->face)
+            : FT_New_Memory_Face(library.library, data->bytes.data(), static_cast<FT_Long>(data->bytes.size()), index,
+                                 &data->face);
+    if (error != 0)
       return nullptr;
   }
-  ReadWithHarfBuzz(*data, index);
+  ReadWithHarfBuzz(*data,
+                   data->bytes.empty()
+                       ? hb_blob_create_from_file(file.c_str()) // mapped, as FreeType reads it
+                       : hb_blob_create(reinterpret_cast<const char*>(data->bytes.data()),
+                                        static_cast<unsigned>(data->bytes.size()), HB_MEMORY_MODE_READONLY, nullptr,
+                                        nullptr),
+                   index);
   cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(data->face, FT_LOAD_NO_HINTING);
   if (cairo_font_face_set_user_data(face, &kFaceDataKey, data.get(), ReleaseFaceData) != CAIRO_STATUS_SUCCESS)
   {
     cairo_font_face_destroy(face);
     hb_font_destroy(data->hb);
-    std::lock_guard<std::mutex> lock(library->mutex);
+    std::lock_guard<std::mutex> lock(library.mutex);
     FT_Done_Face(data->face);
     return nullptr;
   }
@@ -153,8 +159,10 @@ bool FontCache::Load(const std::string& id, const void* bytes, size_t size)
     return true;
   if (!bytes || size == 0)
     return false;
-  cairo_font_face_t* face =
-      MakeFace(mLibrary, std::vector<uint8_t>(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size), 0);
+  auto data = std::make_unique<FaceData>();
+  data->library = mLibrary;
+  data->bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+  cairo_font_face_t* face = MakeFace(std::move(data), {}, 0);
   if (!face)
     return false;
   mFaces[id] = face;
@@ -165,9 +173,9 @@ bool FontCache::Load(const std::string& id, const void* bytes, size_t size)
 
 ShapeFace FontCache::LoadFile(const std::string& file, int index)
 {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  cairo_font_face_t* face = in.bad() ? nullptr : MakeFace(mLibrary, std::move(bytes), index);
+  auto data = std::make_unique<FaceData>();
+  data->library = mLibrary;
+  cairo_font_face_t* face = MakeFace(std::move(data), file, index);
   if (!face)
     return ShapeFace{};
   mSystemFaces.push_back(face);
