@@ -116,8 +116,10 @@ TEST(TextScripts, CharactersTheFacesLackAreDrawnFromTheSystemsFonts)
                          "\x83\xE3\x83\x88",                 // 日本語プリセット
                          "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", // שלום
                          "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", // سلام
-                         "\xF0\x9F\xA5\x81",                 // 🥁
-                         "\xE2\x9C\x93\xE2\x98\x85"};        // ✓★
+                         "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5", // สวัสดี
+                         "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4", // 한국어
+                         "\xF0\x9F\xA5\x81",                     // 🥁
+                         "\xE2\x9C\x93\xE2\x98\x85"};            // ✓★
   for (float scale : {1.f, 2.f})
     for (const char* font : {"Roboto-Regular", "RobotoCondensed-Bold"})
     {
@@ -135,7 +137,9 @@ TEST(TextScripts, CharactersTheFacesLackAreDrawnFromTheSystemsFonts)
               << font << " at " << scale << ": " << ch << " is a box";
         }
       c.Draw(style, {{"\xE3\x83\x9C\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D "
-                      "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 \xF0\x9F\xA5\x81 Kit \xE2\x9C\x93\xE2\x98\x85 " +
+                      "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85 "
+                      "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5 "
+                      "\xF0\x9F\xA5\x81 Kit \xE2\x9C\x93\xE2\x98\x85 " +
                           std::string(kNoGlyph),
                       10.f}});
       EXPECT_TRUE(Snapshot(c.g, std::string("scripts-") + font + (scale == 1.f ? "-1x" : "-2x")));
