@@ -4,6 +4,8 @@ set -euo pipefail
 pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
       juce-modules-source-data libsndfile1-dev libcurl4-openssl-dev libssl-dev openssl locales
       libcairo2-dev libpixman-1-dev libfreetype-dev librsvg2-dev fonts-roboto-unhinted
+      libharfbuzz-dev libfontconfig-dev libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-symbola
+      fonts-tlwg-loma-ttf
       libx11-dev libxext-dev libxcomposite-dev libxtst-dev xvfb x11-apps imagemagick zam-plugins strace
       clang libclang-rt-14-dev llvm)
 missing=()

@@ -1,7 +1,7 @@
 // The plug-in's editor as laid out (every control of the design, the embedded fonts and logo), in
-// process, at draw scale 2 (1440 x 1016 pixels): a full redraw, the usual frame while audio plays
-// (the two level meters and the two gain-reduction meters move), and an idle tick with a frame when
-// nothing changes; and, at draw scales 1 and 2, the idle tick and frame that follow 20 ms of a drum
+// process, at draw scale 2 (1440 x 1016 pixels): a full redraw (also with a title in other scripts),
+// the usual frame while audio plays (the two level meters and the two gain-reduction meters move), and
+// an idle tick with a frame when nothing changes; and, at draw scales 1 and 2, the idle tick and frame that follow 20 ms of a drum
 // loop played through the plug-in, as while a host plays.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../../tests/editor/HostTrackFakes.h"
 #include "../../tests/plugin/TempDataHome.h"
 #include "GainReductionMeterControl.h"
 #include "IGraphics.h"
@@ -56,6 +57,26 @@ static void BM_LayoutFullRedrawAtDrawScale2(benchmark::State& state)
   state.counters["controls"] = e.ui->NControlsDrawnLastFrame();
 }
 BENCHMARK(BM_LayoutFullRedrawAtDrawScale2)->Unit(benchmark::kMillisecond);
+
+// The same with a track name in other scripts as the title (glyphs from the system's fonts, a
+// right-to-left run).
+static void BM_LayoutFullRedrawWithATitleInOtherScripts(benchmark::State& state)
+{
+  LaidOutEditor e;
+  skelvane_test::ChannelContext track("\xE3\x83\x9C\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB \xF0\x9F\xA5\x81 "
+                                      "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", // ボーカル 🥁 שלום
+                                      1);
+  e.plugin->setChannelContextInfos(&track);
+  e.plugin->OnIdle();
+  e.ui->DrawFrame();
+  for (auto _ : state)
+  {
+    e.ui->SetAllControlsDirty();
+    benchmark::DoNotOptimize(e.ui->DrawFrame());
+  }
+  state.counters["controls"] = e.ui->NControlsDrawnLastFrame();
+}
+BENCHMARK(BM_LayoutFullRedrawWithATitleInOtherScripts)->Unit(benchmark::kMillisecond);
 
 // Both level meters get a sender message and both gain-reduction meters take a ballistics step that
 // moves them, as in a tick while audio plays.

@@ -42,6 +42,7 @@ namespace iplug
 namespace igraphics
 {
 class FontCache;
+struct ShapedText;
 class BoxFill;
 class TextMasks;
 class IPanelControl;
@@ -372,7 +373,8 @@ private:
   // when Cairo has to make it.
   bool FillBoxDirectly(const IColor& color, const IRECT& bounds, const IBlend* blend);
   // Draws the text from its kept mask when the frame's clip is a known box; false otherwise.
-  bool DrawTextDirectly(const IText& text, std::string_view str, float x, float y, const IBlend* blend);
+  bool DrawTextDirectly(const IText& text, std::string_view str, const ShapedText& shaped, float x, float y,
+                        const IBlend* blend);
   // A horizontal or vertical line of whole pixels, filled as the box its stroke covers; false when
   // Cairo has to stroke it.
   bool DrawLineDirectly(const IColor& color, float x1, float y1, float x2, float y2, const IBlend* blend,

@@ -343,8 +343,9 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     s = sanitized;
   }
   const FontCache::Extents e = mFonts->Measure(text, s);
+  const ShapedText& shaped = mFonts->Shape(text, s); // kept by Measure: found, not shaped again
   const IRECT box = PlaceText(text, e, bounds);
-  if (DrawTextDirectly(text, s, box.L, box.T + e.ascent, blend))
+  if (DrawTextDirectly(text, s, shaped, box.L, box.T + e.ascent, blend))
     return;
   cairo_save(Ctx());
   if (text.mAngle != 0.f)
@@ -353,14 +354,13 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     cairo_rotate(Ctx(), text.mAngle * kPi / 180.);
     cairo_translate(Ctx(), -bounds.MW(), -bounds.MH());
   }
-  mFonts->Select(Ctx(), text);
   SetSource(Ctx(), text.mFGColor, blend);
-  cairo_move_to(Ctx(), box.L, box.T + e.ascent);
-  cairo_show_text(Ctx(), sanitized.empty() ? str : sanitized.c_str()); // str when it was valid
+  mFonts->Show(Ctx(), text, shaped, box.L, box.T + e.ascent);
   cairo_restore(Ctx());
 }
 
-bool IGraphics::DrawTextDirectly(const IText& text, std::string_view str, float x, float y, const IBlend* blend)
+bool IGraphics::DrawTextDirectly(const IText& text, std::string_view str, const ShapedText& shaped, float x, float y,
+                                 const IBlend* blend)
 {
   if (!mDirectFills || !mDirectTextEnabled || !mClip.box || text.mAngle != 0.f ||
       (blend && blend->mMethod != EBlend::Default))
@@ -381,9 +381,9 @@ bool IGraphics::DrawTextDirectly(const IText& text, std::string_view str, float 
   const int clip[4] = {static_cast<int>(mClip.px.L), static_cast<int>(mClip.px.T), static_cast<int>(mClip.px.R),
                        static_cast<int>(mClip.px.B)};
   double end[2];
-  if (!mTextMasks->Draw(text, str, x, y, GetTotalScale(), clip, *mBoxFill, color, end))
+  if (!mTextMasks->Draw(text, str, shaped, x, y, GetTotalScale(), clip, *mBoxFill, color, end))
     return false;
-  if (cairoState) // the current point where cairo_show_text leaves it
+  if (cairoState) // the current point where FontCache::Show leaves it
     cairo_move_to(mCtx, end[0], end[1]);
   return true;
 }

@@ -326,9 +326,10 @@ TEST(Drawing, FramesDrawTheSamePixelsAsCairoAtEveryScale)
 }
 
 // Texts that a frame draws from kept masks, and lines along an axis that it fills as boxes, are
-// Cairo's own pixels: readout-like texts of both fonts and many sizes, on any sub-pixel position, in
-// any alignment and colour, whole or cut by the clip, drawn cold and again warm, and more of them than
-// the masks kept; lines of several widths.
+// Cairo's own pixels: readout-like texts of both fonts and many sizes (kerned, and with glyphs of the
+// system's fonts and a right-to-left run), on any sub-pixel position, in any alignment and colour, whole
+// or cut by the clip, drawn cold and again warm, and more of them than the masks kept; lines of several
+// widths.
 TEST(Text, FramesDrawTheSameTextAndLinesAsCairoAtEveryScale)
 {
   std::mt19937 random(5);
@@ -343,7 +344,9 @@ TEST(Text, FramesDrawTheSameTextAndLinesAsCairoAtEveryScale)
     default: return whole;
     }
   };
-  const char* words[] = {"-inf", "0.0 dB", "\xE2\x88\x92" "3.3 dB", "GAIN REDUCTION", "W", "ii", "Skelvane \xC2\xB7 0"};
+  const char* words[] = {"-inf", "0.0 dB", "\xE2\x88\x92" "3.3 dB", "GAIN REDUCTION", "W", "ii", "Skelvane \xC2\xB7 0",
+                         "RATIO SAT", "\xE3\x83\x9C\xE3\x83\xBC\xE3\x82\xAB\xE3\x83\xAB", "\xF0\x9F\xA5\x81 Kit",
+                         "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 2"}; // kerned, ボーカル, 🥁 Kit, שלום 2
   const char* fonts[] = {"Roboto-Regular", "RobotoCondensed-Bold"};
   const EAlign aligns[] = {EAlign::Near, EAlign::Center, EAlign::Far};
   const EVAlign valigns[] = {EVAlign::Top, EVAlign::Middle, EVAlign::Bottom};

@@ -445,7 +445,10 @@ TEST_F(PresetBarTest, NamesAreFittedByWholeCharacters)
   const std::string names[] = {"Lead", "A rather long preset name for a small field",
                                "Stra\xC3\x9F"
                                "e und Pl\xC3\xA4tze",
-                               "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"};
+                               "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC",
+                               // 日本語プリセット, שלום עולם, 🥁 Kit (glyphs of the system's fonts, kerned Latin)
+                               "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xBB\xE3\x83\x83\xE3\x83\x88",
+                               "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D", "\xF0\x9F\xA5\x81 Kit AVATAR"};
   for (const std::string& name : names)
     for (float width : {0.f, 3.f, 12.f, 30.f, 55.f, 80.f, 200.f})
     {
@@ -474,6 +477,37 @@ TEST_F(PresetBarTest, AVeryLongNameIsFittedQuickly)
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_LT(fitted.size(), 100u);
   EXPECT_EQ(fitted.substr(fitted.size() - 3), kEllipsis);
+}
+
+// A long name in another script, modified: cut to fit with "…" and the mark, and drawn inside its field.
+TEST_F(PresetBarTest, ANameInAnotherScriptIsFittedInsideItsField)
+{
+  const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x83\x97\xE3\x83\xAA\xE3\x82\xBB"
+                               "\xE3\x83\x83\xE3\x83\x88"; // 日本語プリセット
+  for (float scale : {1.f, 2.f})
+  {
+    SCOPED_TRACE(scale);
+    g.Resize(720, 508, scale, false);
+    p.current = japanese + japanese + japanese + japanese;
+    p.modified = true;
+    Attach(EditorStyle(), IRECT(0, 0, 720, 32), true);
+    g.DrawFrame();
+    EXPECT_TRUE(Snapshot(g, std::string("preset-bar-japanese-") + (scale == 1.f ? "1x" : "2x")));
+    const IRECT field = Zone(kZoneName);
+    int left = -1, right = -1; // columns with the text's near-white ink
+    for (int x = static_cast<int>(field.L * scale); x < static_cast<int>(field.R * scale); ++x)
+      for (int y = static_cast<int>((field.T + 3.f) * scale); y < static_cast<int>((field.B - 3.f) * scale); ++y)
+        if (g.GetPixel(x, y).R > 150)
+        {
+          left = left < 0 ? x : left;
+          right = x;
+          break;
+        }
+    ASSERT_GE(left, 0) << "the name is drawn";
+    EXPECT_GT(left, static_cast<int>((field.L + 2.f) * scale));
+    EXPECT_LT(right, static_cast<int>((field.R - 2.f) * scale));
+    EXPECT_GT(right - left, static_cast<int>(0.8f * field.W() * scale)) << "the field is used";
+  }
 }
 
 TEST_F(PresetBarTest, DrawnAtScalesOneAndTwo)

@@ -1,6 +1,10 @@
 #pragma once
 // The editor's fonts: TrueType faces loaded from memory through FreeType, registered by name, used
-// through cairo-ft with hinting off so that text widths scale linearly with the draw scale.
+// through cairo-ft with hinting off so that text widths scale linearly with the draw scale. Text is
+// shaped (kerning, characters from the system's fonts where a face lacks them, right-to-left runs)
+// once and kept, and drawn and measured from the same glyphs.
+#include <cairo.h>
+
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -9,12 +13,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "IText.h"
+#include "detail/TextShaper.h"
 
-typedef struct _cairo_font_face cairo_font_face_t;
-typedef struct _cairo_font_options cairo_font_options_t;
-typedef struct _cairo cairo_t;
 
 namespace iplug
 {
@@ -42,12 +45,17 @@ public:
     float ascent = 0.f;  // of the font at that size
     float descent = 0.f;
   };
-  // Text must be valid UTF-8. Widths are kept per face, size and text (readouts repeat), up to
-  // kMaxKeptWidths per face and size.
+  // Text must be valid UTF-8. Shaped texts are kept per face (readouts repeat), up to kMaxKeptWidths
+  // per face; the reference holds until the next text is shaped.
+  const ShapedText& Shape(const IText& text, std::string_view str) const;
   Extents Measure(const IText& text, std::string_view str) const;
   static constexpr std::size_t kMaxKeptWidths = 4096;
   // Selects the style's face, size and the unhinted options on a context.
   void Select(cairo_t* cr, const IText& text) const;
+  void Select(cairo_t* cr, cairo_font_face_t* face, const IText& text) const; // another face, same size
+  // Draws shaped text from (x, y) as cairo_show_text would from that current point, and leaves the
+  // current point at its end; the source is the context's.
+  void Show(cairo_t* cr, const IText& text, const ShapedText& shaped, double x, double y) const;
 
 private:
   struct TextHash
@@ -58,15 +66,22 @@ private:
   struct SizedFont
   {
     float ascent = 0.f, descent = 0.f;
-    std::unordered_map<std::string, float, TextHash, std::equal_to<>> widths;
   };
   SizedFont& Sized(const IText& text) const;
+  using ShapedTexts = std::unordered_map<std::string, ShapedText, TextHash, std::equal_to<>>;
+  ShapedTexts& ShapedFor(cairo_font_face_t* face) const;
+  void ShapeWithCairo(const IText& text, const std::string& str, ShapedText& out) const; // a face without HarfBuzz
+  ShapeFace LoadFile(const std::string& file, int index);
 
   std::shared_ptr<FtLibrary> mLibrary;
   mutable std::map<std::pair<cairo_font_face_t*, float>, SizedFont> mSized;
   // The few face and size pairs a frame measures, found without the map (its nodes stay put).
   mutable std::array<std::pair<std::pair<cairo_font_face_t*, float>, SizedFont*>, 4> mRecentSized{};
   mutable std::size_t mNextRecent = 0;
+  mutable std::vector<std::pair<cairo_font_face_t*, std::unique_ptr<ShapedTexts>>> mShaped;
+  mutable std::unique_ptr<TextShaper> mShaper;
+  mutable std::vector<cairo_glyph_t> mShow; // scratch: one face's glyphs at their places
+  std::vector<cairo_font_face_t*> mSystemFaces; // fallback faces opened from the system's files
   std::map<std::string, cairo_font_face_t*, std::less<>> mFaces;
   cairo_font_face_t* mFirst = nullptr;
   cairo_font_face_t* mFallback = nullptr;

@@ -96,27 +96,30 @@ TextMasks::Entry& TextMasks::Find(const IText& text, std::string_view str, float
   return e;
 }
 
-// The glyphs of the text in the scaled font that Cairo draws it with (the pen's, at the entry's scale),
-// and each one's advance and ink.
-bool TextMasks::MakeGlyphs(Entry& e, const IText& text)
+// The shaped glyphs at the text's size, and each one's ink in the scaled font that Cairo draws it with
+// (the pen's, at the entry's scale).
+bool TextMasks::MakeGlyphs(Entry& e, const IText& text, const ShapedText& shaped)
 {
-  mFonts.Select(mPen, text);
-  cairo_scaled_font_t* font = cairo_get_scaled_font(mPen);
-  cairo_glyph_t* glyphs = nullptr;
-  int n = 0;
-  bool ok = cairo_scaled_font_text_to_glyphs(font, 0., 0., e.text.data(), static_cast<int>(e.text.size()), &glyphs,
-                                             &n, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-            n > 0;
-  for (int i = 0; ok && i < n; ++i)
+  const double size = e.size;
+  const void* selected = nullptr;
+  cairo_scaled_font_t* font = nullptr;
+  bool ok = !shaped.glyphs.empty();
+  for (const ShapedGlyph& g : shaped.glyphs)
   {
-    cairo_glyph_t one{glyphs[i].index, 0., 0.};
+    if (g.face != selected)
+    {
+      mFonts.Select(mPen, g.face, text);
+      font = cairo_get_scaled_font(mPen);
+      selected = g.face;
+    }
+    cairo_glyph_t one{g.index, 0., 0.};
     cairo_text_extents_t te;
-    cairo_scaled_font_glyph_extents(font, &one, 1, &te); // one glyph at 0: its advance exactly
-    e.glyphs.push_back(Glyph{glyphs[i].index, te.x_advance, te.y_advance,
+    cairo_scaled_font_glyph_extents(font, &one, 1, &te);
+    ok = ok && cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
+    e.glyphs.push_back(Glyph{g.face, g.index, g.x * size, g.y * size,
                              {te.x_bearing, te.y_bearing, te.x_bearing + te.width, te.y_bearing + te.height}});
   }
-  ok = ok && cairo_scaled_font_status(font) == CAIRO_STATUS_SUCCESS;
-  cairo_glyph_free(glyphs);
+  e.width = shaped.width * size;
   if (!ok)
     e.glyphs.clear();
   return ok;
@@ -164,25 +167,53 @@ bool TextMasks::Fits(const Entry& e, int& maskX, int& maskY) const
 
 namespace
 {
-// The pixel box (x, y, w, h) that the glyphs' ink covers on the target, with a margin; pen is at the
-// scale and has the text's font.
-bool InkBox(cairo_t* pen, float scale, const std::vector<cairo_glyph_t>& glyphs, int (&box)[4])
+// The pixel box (x, y, w, h) that the glyphs' ink covers on the target, with a margin.
+bool InkBox(float scale, const std::vector<cairo_glyph_t>& glyphs, const std::vector<double>& inks, int (&box)[4])
 {
-  cairo_text_extents_t ink;
-  cairo_glyph_extents(pen, glyphs.data(), static_cast<int>(glyphs.size()), &ink);
-  const double s = scale, x0 = glyphs[0].x + ink.x_bearing, y0 = glyphs[0].y + ink.y_bearing; // from glyph 0
-  box[0] = static_cast<int>(std::floor(x0 * s)) - kMaskMargin;
-  box[1] = static_cast<int>(std::floor(y0 * s)) - kMaskMargin;
-  box[2] = static_cast<int>(std::ceil((x0 + ink.width) * s)) + kMaskMargin - box[0];
-  box[3] = static_cast<int>(std::ceil((y0 + ink.height) * s)) + kMaskMargin - box[1];
-  return box[2] > 0 && box[3] > 0 && box[2] < 4096 && box[3] < 4096;
+  double l = 0., t = 0., r = 0., b = 0.;
+  bool any = false;
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+  {
+    const double* ink = &inks[4 * i];
+    if (!(ink[2] > ink[0] && ink[3] > ink[1]))
+      continue; // a space has no ink
+    const double gl = glyphs[i].x + ink[0], gt = glyphs[i].y + ink[1], gr = glyphs[i].x + ink[2],
+                 gb = glyphs[i].y + ink[3];
+    l = any ? std::min(l, gl) : gl;
+    t = any ? std::min(t, gt) : gt;
+    r = any ? std::max(r, gr) : gr;
+    b = any ? std::max(b, gb) : gb;
+    any = true;
+  }
+  const double s = scale;
+  box[0] = static_cast<int>(std::floor(l * s)) - kMaskMargin;
+  box[1] = static_cast<int>(std::floor(t * s)) - kMaskMargin;
+  box[2] = static_cast<int>(std::ceil(r * s)) + kMaskMargin - box[0];
+  box[3] = static_cast<int>(std::ceil(b * s)) + kMaskMargin - box[1];
+  return any && box[2] > 0 && box[3] > 0 && box[2] < 4096 && box[3] < 4096;
+}
+
+// Shows the glyphs, each run of one face with that face selected.
+void ShowByFace(cairo_t* cr, const FontCache& fonts, const IText& text, const std::vector<cairo_glyph_t>& glyphs,
+                const std::vector<const void*>& faces, std::size_t from, std::size_t to)
+{
+  for (std::size_t i = from; i < to;)
+  {
+    std::size_t j = i + 1;
+    while (j < to && faces[j] == faces[i])
+      ++j;
+    fonts.Select(cr, static_cast<cairo_font_face_t*>(const_cast<void*>(faces[i])), text);
+    cairo_show_glyphs(cr, &glyphs[i], static_cast<int>(j - i));
+    i = j;
+  }
 }
 
 // Cairo draws the glyphs into bits, an a8 image of the box (its device space the target's pixels,
 // shifted): all at once when they are apart, else each on its own, so that two sharing a pixel are
 // noticed (false then, and when Cairo fails).
 bool PaintGlyphs(const FontCache& fonts, const IText& text, float scale, const std::vector<cairo_glyph_t>& glyphs,
-                 bool apart, const int (&box)[4], std::vector<uint8_t>& bits, int& stride)
+                 const std::vector<const void*>& faces, bool apart, const int (&box)[4], std::vector<uint8_t>& bits,
+                 int& stride)
 {
   stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, box[2]);
   const std::size_t bytes = static_cast<std::size_t>(stride) * static_cast<std::size_t>(box[3]);
@@ -193,17 +224,16 @@ bool PaintGlyphs(const FontCache& fonts, const IText& text, float scale, const s
   cairo_surface_set_device_offset(surface, -box[0], -box[1]);
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
-  fonts.Select(cr, text);
   cairo_set_source_rgba(cr, 0., 0., 0., 1.);
   bool shared = false;
   if (apart)
-    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    ShowByFace(cr, fonts, text, glyphs, faces, 0, glyphs.size());
   for (std::size_t i = 0; !apart && i < glyphs.size() && !shared; ++i)
   {
     cairo_surface_flush(surface);
     std::fill(one.begin(), one.end(), uint8_t{0});
     cairo_surface_mark_dirty(surface);
-    cairo_show_glyphs(cr, &glyphs[i], 1);
+    ShowByFace(cr, fonts, text, glyphs, faces, i, i + 1);
     cairo_surface_flush(surface);
     for (std::size_t k = 0; k < bytes; ++k)
       if (one[k])
@@ -225,11 +255,16 @@ bool PaintGlyphs(const FontCache& fonts, const IText& text, float scale, const s
 bool TextMasks::Render(Entry& e, const IText& text, int& maskX, int& maskY)
 {
   std::vector<cairo_glyph_t> glyphs(e.glyphs.size());
+  std::vector<const void*> faces(e.glyphs.size());
+  std::vector<double> inks(4 * e.glyphs.size());
   for (std::size_t i = 0; i < glyphs.size(); ++i)
+  {
     glyphs[i] = {e.glyphs[i].index, mUser[2 * i], mUser[2 * i + 1]};
+    faces[i] = e.glyphs[i].face;
+    std::copy(std::begin(e.glyphs[i].ink), std::end(e.glyphs[i].ink), &inks[4 * i]);
+  }
   int box[4];
-  mFonts.Select(mPen, text);
-  if (!InkBox(mPen, e.scale, glyphs, box))
+  if (!InkBox(e.scale, glyphs, inks, box))
     return false;
   const int l = box[0], t = box[1];
   e.places.resize(mDevice.size());
@@ -247,15 +282,15 @@ bool TextMasks::Render(Entry& e, const IText& text, int& maskX, int& maskY)
   maskX = l;
   maskY = t;
   int stride = 0;
-  if (!PaintGlyphs(mFonts, text, e.scale, glyphs, GlyphsApart(e), box, e.bits, stride))
+  if (!PaintGlyphs(mFonts, text, e.scale, glyphs, faces, GlyphsApart(e), box, e.bits, stride))
     return false;
   e.mask = pixman_image_create_bits(PIXMAN_a8, box[2], box[3], reinterpret_cast<uint32_t*>(e.bits.data()), stride);
   e.cairoOnly = e.mask == nullptr;
   return !e.cairoOnly;
 }
 
-bool TextMasks::Draw(const IText& text, std::string_view str, double x, double y, float scale,
-                     const int (&clip)[4], BoxFill& fill, const double (&color)[4], double (&end)[2])
+bool TextMasks::Draw(const IText& text, std::string_view str, const ShapedText& shaped, double x, double y,
+                     float scale, const int (&clip)[4], BoxFill& fill, const double (&color)[4], double (&end)[2])
 {
   if (str.empty() || str.size() > kMaxBytes || !(text.mSize * scale <= kMaxPixelSize) || !(scale > 0.f))
     return false;
@@ -271,26 +306,24 @@ bool TextMasks::Draw(const IText& text, std::string_view str, double x, double y
     cairo_scale(mPen, scale, scale);
     mPenScale = scale;
   }
-  // The pen as cairo_show_text moves it: from the current point (which Cairo keeps in fixed point), by
-  // each glyph's advance in user space; device positions as Cairo transforms them.
+  // The glyphs as FontCache::Show places them: from the current point (which Cairo keeps in fixed
+  // point), at their offsets in user space; device positions as Cairo transforms them.
   cairo_move_to(mPen, x, y);
   double penX = 0., penY = 0.;
   cairo_get_current_point(mPen, &penX, &penY);
   cairo_new_path(mPen);
   const double s = scale;
   Entry& e = Find(text, str, scale, penX * s - RoundToPixel(penX * s), penY * s - RoundToPixel(penY * s));
-  if (e.glyphs.empty() && !MakeGlyphs(e, text))
+  if (e.glyphs.empty() && !MakeGlyphs(e, text, shaped))
     return false;
   mUser.clear();
   mDevice.clear();
   for (const Glyph& g : e.glyphs)
   {
-    mUser.push_back(penX);
-    mUser.push_back(penY);
-    mDevice.push_back(penX * s);
-    mDevice.push_back(penY * s);
-    penX += g.xAdvance;
-    penY += g.yAdvance;
+    mUser.push_back(penX + g.x);
+    mUser.push_back(penY + g.y);
+    mDevice.push_back((penX + g.x) * s);
+    mDevice.push_back((penY + g.y) * s);
   }
   int maskX = 0, maskY = 0;
   if (Fits(e, maskX, maskY))
@@ -306,7 +339,7 @@ bool TextMasks::Draw(const IText& text, std::string_view str, double x, double y
     if (!Render(e, text, maskX, maskY))
       return false;
   }
-  end[0] = penX;
+  end[0] = penX + e.width;
   end[1] = penY;
   const int maskW = pixman_image_get_width(e.mask), maskH = pixman_image_get_height(e.mask);
   const int l = std::max(clip[0], maskX), t = std::max(clip[1], maskY);

@@ -1,6 +1,6 @@
 #pragma once
 // Short texts kept as coverage masks, so that a frame draws a readout it drew before with one pixman
-// composite instead of Cairo's text path (UTF-8 to glyphs, the scaled-font lookups, the compositor).
+// composite instead of Cairo's text path (the scaled-font lookups, the compositor).
 // Each text is rendered once by Cairo itself, with the same scaled font and its glyphs at the same
 // device positions (to a whole-pixel shift) as Cairo's own drawing would place them, so the pixels are
 // Cairo's; a text drawn at other sub-pixel positions is rendered again. A text whose glyphs share
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "IText.h"
+#include "detail/TextShaper.h"
 
 typedef struct _cairo cairo_t;
 typedef union pixman_image pixman_image_t;
@@ -34,12 +35,12 @@ public:
   TextMasks(const TextMasks&) = delete;
   TextMasks& operator=(const TextMasks&) = delete;
 
-  // Draws str (valid UTF-8) with its baseline starting at (x, y) in a user space that is the target's
-  // pixels scaled by `scale` alone, into fill's target, clipped to the pixel box (l, t, r, b); color
-  // components as to cairo_set_source_rgba. end is where cairo_show_text would leave the current
-  // point. False, with nothing drawn, when the text cannot be drawn this way.
-  bool Draw(const IText& text, std::string_view str, double x, double y, float scale, const int (&clip)[4],
-            BoxFill& fill, const double (&color)[4], double (&end)[2]);
+  // Draws str (valid UTF-8, shaped as the fonts shape it) with its baseline starting at (x, y) in a user
+  // space that is the target's pixels scaled by `scale` alone, into fill's target, clipped to the pixel
+  // box (l, t, r, b); color components as to cairo_set_source_rgba. end is where FontCache::Show
+  // would leave the current point. False, with nothing drawn, when the text cannot be drawn this way.
+  bool Draw(const IText& text, std::string_view str, const ShapedText& shaped, double x, double y, float scale,
+            const int (&clip)[4], BoxFill& fill, const double (&color)[4], double (&end)[2]);
   static constexpr std::size_t kSets = 256, kWays = 4;
   static constexpr std::size_t kMaxBytes = 64; // longer texts go through Cairo
   static constexpr float kMaxPixelSize = 64.f; // font size in pixels; larger ones too
@@ -47,9 +48,10 @@ public:
 private:
   struct Glyph
   {
+    const void* face = nullptr; // cairo_font_face_t
     unsigned long index = 0;
-    double xAdvance = 0., yAdvance = 0.; // user space, as Cairo advances the pen
-    double ink[4] = {};                  // left, top, right, bottom from the glyph's origin, user space
+    double x = 0., y = 0.; // from the text's origin, user space
+    double ink[4] = {};    // left, top, right, bottom from the glyph's origin, user space
   };
   struct Entry
   {
@@ -58,6 +60,7 @@ private:
     double fractionX = 0., fractionY = 0.;
     std::string text;
     std::vector<Glyph> glyphs;
+    double width = 0.; // the pen's advance, user space
     std::vector<double> places; // x, y of each glyph in the mask's pixels
     std::vector<uint8_t> bits;
     pixman_image_t* mask = nullptr;
@@ -75,7 +78,7 @@ private:
   void Clear(); // releases every mask
   // The entry of the text drawn from this sub-pixel position of its first glyph.
   Entry& Find(const IText& text, std::string_view str, float scale, double fractionX, double fractionY);
-  bool MakeGlyphs(Entry& e, const IText& text);
+  bool MakeGlyphs(Entry& e, const IText& text, const ShapedText& shaped);
   // Where the mask's pixel (0, 0) lies on the target for this draw's glyphs, when they sit in the mask
   // exactly where the entry was rendered with them.
   bool Fits(const Entry& e, int& maskX, int& maskY) const;
