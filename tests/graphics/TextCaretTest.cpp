@@ -230,6 +230,41 @@ TEST(TextCarets, ASelectionHighlightsTheGlyphsOfItsCharacters)
   }
 }
 
+// A text wider than the box scrolls so that the caret stays inside it: Latin's start on the box's
+// left and its end on the right, Hebrew's start (its right end) on the right and its end on the left.
+TEST(TextCarets, ALongTextScrollsToKeepTheCaretInTheBox)
+{
+  struct Case
+  {
+    const char* name;
+    std::string word;
+    bool rtl;
+  };
+  const Case cases[] = {{"latin", "Hello ", false}, {"hebrew", kShalom + " ", true}};
+  for (float scale : {1.f, 2.f})
+    for (const Case& c : cases)
+    {
+      std::string text;
+      for (int i = 0; i < 12; ++i)
+        text += c.word;
+      CaretEntry e(scale);
+      e.Open(text);
+      IRECT r;
+      ASSERT_GT(e.g.MeasureText(e.style, text.c_str(), r), kBox.W());
+      const float l = kBox.L * scale, r0 = kBox.R * scale, mid = kBox.MW() * scale;
+      const auto onRight = [&] { return e.CaretX() > mid && e.CaretX() < r0 - scale; };
+      const auto onLeft = [&] { return e.CaretX() > l + scale && e.CaretX() < mid; };
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+      e.Home();
+      ASSERT_NO_FATAL_FAILURE(e.Draw());
+      EXPECT_TRUE(c.rtl ? onRight() : onLeft()) << "start at " << e.CaretX();
+      EXPECT_TRUE(Snapshot(e.g, std::string("caret-scrolled-") + c.name + (scale == 1.f ? "-1x" : "-2x")));
+      Key(e.g, kVK_END);
+      ASSERT_NO_FATAL_FAILURE(e.Draw());
+      EXPECT_TRUE(c.rtl ? onLeft() : onRight()) << "end at " << e.CaretX();
+    }
+}
+
 // A click where the caret is drawn puts the caret there; in a text of one direction it is the same
 // boundary (the next character typed goes in there).
 TEST(TextCarets, AClickLandsOnTheCaretDrawnThere)

@@ -75,7 +75,7 @@ float TextEntryOverlay::CaretX(size_t bytes) const
 // caret stays inside the box.
 float TextEntryOverlay::TextX() const
 {
-  const IRECT inner = mBounds.GetPadded(-kInset, 0.f, -kInset, 0.f);
+  const IRECT inner = mBounds.GetPadded(kInset, 0.f, -kInset, 0.f);
   const float w = Width();
   if (w <= inner.W())
     return mText.mAlign == EAlign::Near ? inner.L : mText.mAlign == EAlign::Far ? inner.R - w : inner.MW() - 0.5f * w;
