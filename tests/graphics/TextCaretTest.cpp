@@ -111,7 +111,8 @@ struct CaretEntry
 } // namespace
 
 // Latin carets are the measured prefixes; "AV" kerned puts the caret between them closer than "A"'s
-// own advance; Hebrew's carets run from the right edge to the left one.
+// own advance; a cluster's characters share its width; Hebrew's carets run from the right edge to the
+// left one.
 TEST(TextCarets, CaretsLieWhereTheShapedTextPutsItsCharacters)
 {
   TestDelegate dlg;
@@ -135,6 +136,15 @@ TEST(TextCarets, CaretsLieWhereTheShapedTextPutsItsCharacters)
   EXPECT_LT(av.carets[1], wA - 1.f);
   EXPECT_NEAR(av.carets[1], wAV - wV, 1e-3f) << "the kerned A's advance";
   EXPECT_FLOAT_EQ(av.carets[2], wAV);
+
+  // e and a combining acute are one cluster: the caret between them lies halfway across it.
+  TextCarets mark;
+  g.MeasureCarets(big, "xe\xCC\x81x", mark);
+  ASSERT_EQ(mark.carets.size(), 5u);
+  EXPECT_GT(mark.carets[1], 0.f);
+  EXPECT_GT(mark.carets[3], mark.carets[1] + 10.f);
+  EXPECT_NEAR(mark.carets[2], 0.5f * (mark.carets[1] + mark.carets[3]), 1e-3f) << "halfway";
+  EXPECT_FLOAT_EQ(mark.carets[4], g.MeasureText(big, "xe\xCC\x81x", r));
 
   TextCarets he;
   const IText style(14.f, COLOR_WHITE, "Roboto-Regular");
