@@ -43,6 +43,7 @@ namespace igraphics
 {
 class FontCache;
 struct ShapedText;
+struct TextCarets;
 class BoxFill;
 class TextMasks;
 class IPanelControl;
@@ -209,6 +210,9 @@ public:
   // The text's advance width; bounds becomes the box the text takes inside bounds (by alignment): for
   // an empty bounds R - L is the width. Usable at any time, not only inside Draw.
   float MeasureText(const IText& text, const char* str, IRECT& bounds) const;
+  // Where the caret goes at each character boundary of the text and where each character's glyphs lie,
+  // from the text's left edge as DrawText places it, in MeasureText's units (detail/TextShaper.h).
+  void MeasureCarets(const IText& text, const char* str, TextCarets& out) const;
   void DrawSVG(const ISVG& svg, const IRECT& bounds, const IBlend* blend = nullptr);
   // Restricts the rest of the current control's Draw to bounds (undone when that Draw returns).
   void ClipToRect(const IRECT& bounds);

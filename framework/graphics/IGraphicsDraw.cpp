@@ -331,6 +331,11 @@ float IGraphics::MeasureText(const IText& text, const char* str, IRECT& bounds) 
   return e.width;
 }
 
+void IGraphics::MeasureCarets(const IText& text, const char* str, TextCarets& out) const
+{
+  mFonts->Carets(text, utf8::Sanitize(str ? str : ""), out);
+}
+
 void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds, const IBlend* blend)
 {
   if (!mCtx || !str || !*str)

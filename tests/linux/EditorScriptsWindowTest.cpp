@@ -2,11 +2,15 @@
 // name as the title, a user preset's name in the preset bar, its item in the preset menu and the
 // save-as entry holding it. Each is drawn once with the text and once with as many characters that no
 // font has (each the missing-glyph box): where the text's characters were boxes too, both would give
-// the same pixels. Skipped without a display.
+// the same pixels. Hebrew typed into the save-as entry key by key keeps the caret left of the last
+// glyph typed. Skipped without a display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "IByteChunk.h"
 #include "PresetFile.h"
@@ -133,6 +137,40 @@ protected:
   }
 };
 
+// The save-as entry in a screenshot: its columns (where its background runs along a row above the
+// text), the caret's column (bright in a row below the baseline) and the glyphs' ink (bright pixels
+// off the caret).
+struct EntryInk
+{
+  int entryL = -1, entryR = -1;
+  float caret = -1.f;
+  int inkL = 1 << 20, inkR = -1;
+};
+
+EntryInk FindEntryInk(cairo_surface_t* shot, int s)
+{
+  const auto rgb = [&](int x, int y) { return vsthost::PixelAt(shot, x, y) & 0xFFFFFFu; };
+  const auto bright = [&](int x, int y) { return ((rgb(x, y) >> 8) & 0xFFu) > 150u; };
+  EntryInk e;
+  for (int x = 0, run = 0; x < 720 * s; ++x)
+  {
+    run = rgb(x, 7 * s) == 0x1E1E1Eu ? run + 1 : 0;
+    if (run > e.entryR - e.entryL)
+      e.entryL = x - run + 1, e.entryR = x + 1;
+  }
+  float sum = 0.f;
+  int n = 0;
+  for (int x = e.entryL; x < e.entryR; ++x)
+    if (bright(x, (16 + 5) * s))
+      sum += static_cast<float>(x) + 0.5f, ++n;
+  e.caret = n ? sum / static_cast<float>(n) : -1.f;
+  for (int y = 10 * s; y < 20 * s; ++y)
+    for (int x = e.entryL; x < e.entryR; ++x)
+      if (bright(x, y) && std::abs(static_cast<float>(x) + 0.5f - e.caret) > 1.5f * static_cast<float>(s))
+        e.inkL = std::min(e.inkL, x), e.inkR = std::max(e.inkR, x + 1);
+  return e;
+}
+
 struct Case
 {
   const char* name;
@@ -177,5 +215,45 @@ TEST_F(EditorScripts, APresetNameInAnyScriptIsDrawnInTheBarTheMenuAndTheEntry)
       EXPECT_GT(DifferentPixels(text.menu.get(), boxes.menu.get(), below), 20 * s * s) << c.name << " menu";
       EXPECT_GT(DifferentPixels(text.entry.get(), boxes.entry.get(), bar), 20 * s * s) << c.name << " entry";
     }
+}
+// Typed through XTest one key at a time (each letter on a keycode of its own), שלום grows leftward
+// and the caret stays at its left end, just left of the glyph typed last.
+TEST_F(EditorScripts, HebrewTypedIntoSaveAsKeepsTheCaretLeftOfTheLastLetter)
+{
+  XSetLocaleModifiers(""); // Xlib's own input method
+  const unsigned long letters[] = {0x10005E9, 0x10005DC, 0x10005D5, 0x10005DD}; // ש ל ו ם
+  for (float scale : {1.f, 2.f})
+  {
+    std::filesystem::remove_all(skelvane::PresetFolder());
+    Open(scale);
+    std::vector<std::unique_ptr<skelvane_test::MappedKey>> keys;
+    for (unsigned long keysym : letters)
+    {
+      keys.push_back(std::make_unique<skelvane_test::MappedKey>(XDisplay(), keysym));
+      ASSERT_NE(keys.back()->Keycode(), 0) << "no keycode free";
+    }
+    Run(50); // the editor's connection hears of the new mappings
+    Press(390, 16, scale); // "Save as": no current preset, an empty entry
+    const int s = static_cast<int>(scale);
+    float lastSpan = 0.f; // from the caret to the right end of the ink
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+      keys[i]->Type();
+      Run(120);
+      const std::string name = "scripts-save-as-hebrew-" + std::to_string(i + 1) + (s == 1 ? "-1x.png" : "-2x.png");
+      vsthost::Surface shot = Screenshot(i + 1 == keys.size() ? name.c_str() : nullptr);
+      ASSERT_TRUE(shot);
+      const EntryInk e = FindEntryInk(shot.get(), s);
+      SCOPED_TRACE(name);
+      ASSERT_GT(e.entryR - e.entryL, 100 * s);
+      ASSERT_GT(e.inkR, e.inkL);
+      EXPECT_LT(e.caret, static_cast<float>(e.inkL));
+      EXPECT_GT(e.caret, static_cast<float>(e.inkL - 5 * s)) << "at the glyph's edge";
+      EXPECT_GT(static_cast<float>(e.inkR) - e.caret, lastSpan) << "each letter goes in on the left";
+      lastSpan = static_cast<float>(e.inkR) - e.caret;
+    }
+    keys.clear(); // the mappings go before the display they are on
+    Close();
+  }
 }
 } // namespace

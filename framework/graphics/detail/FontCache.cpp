@@ -6,9 +6,12 @@
 #include FT_FREETYPE_H
 #include <hb.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
+
+#include "Utf8.h"
 
 namespace iplug
 {
@@ -241,11 +244,14 @@ void FontCache::ShapeWithCairo(const IText& text, const std::string& str, Shaped
   if (cairo_scaled_font_text_to_glyphs(font, 0., 0., str.data(), static_cast<int>(str.size()), &glyphs, &n, nullptr,
                                        nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
     n = 0;
-  for (int i = 0; i < n; ++i)
-    out.glyphs.push_back(ShapedGlyph{cairo_get_font_face(mMeasureCtx), glyphs[i].index, glyphs[i].x, glyphs[i].y});
   cairo_text_extents_t te;
   cairo_text_extents(mMeasureCtx, str.c_str(), &te);
   out.width = te.x_advance;
+  const auto chars = static_cast<uint32_t>(utf8::CountChars(str)); // taken as a glyph each, left to right
+  for (int i = 0; i < n; ++i)
+    out.glyphs.push_back(ShapedGlyph{cairo_get_font_face(mMeasureCtx), glyphs[i].index, glyphs[i].x, glyphs[i].y,
+                                     (i + 1 < n ? glyphs[i + 1].x : te.x_advance) - glyphs[i].x,
+                                     std::min(static_cast<uint32_t>(i), chars - 1), false});
   cairo_glyph_free(glyphs);
 }
 
@@ -270,6 +276,11 @@ const ShapedText& FontCache::Shape(const IText& text, std::string_view str) cons
     mShaper->Shape(primary, str, it->second);
   }
   return it->second;
+}
+
+void FontCache::Carets(const IText& text, std::string_view str, TextCarets& out) const
+{
+  PlaceCarets(Shape(text, str), str, text.mSize > 0.f ? text.mSize : 1.f, out);
 }
 
 FontCache::Extents FontCache::Measure(const IText& text, std::string_view str) const

@@ -49,6 +49,8 @@ public:
   // per face; the reference holds until the next text is shaped.
   const ShapedText& Shape(const IText& text, std::string_view str) const;
   Extents Measure(const IText& text, std::string_view str) const;
+  // Where the caret goes in the shaped text, in Measure's units (see PlaceCarets).
+  void Carets(const IText& text, std::string_view str, TextCarets& out) const;
   static constexpr std::size_t kMaxKeptWidths = 4096;
   // Selects the style's face, size and the unhinted options on a context.
   void Select(cairo_t* cr, const IText& text) const;

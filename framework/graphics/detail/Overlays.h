@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "IGraphics.h"
+#include "detail/TextShaper.h"
 
 namespace iplug
 {
@@ -107,7 +108,11 @@ private:
   void MoveCaret(size_t to, bool extend);
   float TextX() const;
   size_t OffsetAt(float x) const;
-  float Width(size_t bytes) const;
+  const TextCarets& Carets() const; // of mStr, measured again when it changed
+  float Width() const;
+  size_t CharIndex(size_t bytes) const;
+  float CaretX(size_t bytes) const;
+  void DrawSelection(float x0);
 
   IGraphics& mGraphics;
   IControl* mOwner;
@@ -120,6 +125,8 @@ private:
   float mScroll = 0.f;
   ETextEntryLeave mOnLeave;
   bool mFinished = false, mCommitted = false;
+  mutable TextCarets mCarets; // of mCaretsFor
+  mutable std::string mCaretsFor;
 };
 
 class MessageBoxOverlay

@@ -43,32 +43,56 @@ void TextEntryOverlay::Leave()
     mFinished = true;
 }
 
-float TextEntryOverlay::Width(size_t bytes) const
+const TextCarets& TextEntryOverlay::Carets() const
+{
+  if (mCarets.carets.empty() || mCaretsFor != mStr)
+  {
+    mGraphics.MeasureCarets(mText, mStr.c_str(), mCarets);
+    mCaretsFor = mStr;
+  }
+  return mCarets;
+}
+
+float TextEntryOverlay::Width() const
 {
   IRECT r;
-  return mGraphics.MeasureText(mText, mStr.substr(0, bytes).c_str(), r);
+  return mGraphics.MeasureText(mText, mStr.c_str(), r);
+}
+
+size_t TextEntryOverlay::CharIndex(size_t bytes) const
+{
+  return utf8::CountChars(std::string_view(mStr).substr(0, bytes));
+}
+
+// The caret's place from the text's left edge, as the shaped text puts it (right to left runs too).
+float TextEntryOverlay::CaretX(size_t bytes) const
+{
+  const std::vector<float>& carets = Carets().carets;
+  return carets[std::min(CharIndex(bytes), carets.size() - 1)];
 }
 
 // Left edge of the text: placed by the style's alignment while it fits, else scrolled so that the
 // caret stays inside the box.
 float TextEntryOverlay::TextX() const
 {
-  const IRECT inner = mBounds.GetPadded(-kInset, 0.f, -kInset, 0.f);
-  const float w = Width(mStr.size());
+  const IRECT inner = mBounds.GetPadded(kInset, 0.f, -kInset, 0.f);
+  const float w = Width();
   if (w <= inner.W())
     return mText.mAlign == EAlign::Near ? inner.L : mText.mAlign == EAlign::Far ? inner.R - w : inner.MW() - 0.5f * w;
   return inner.L - mScroll;
 }
 
+// The character boundary whose caret is nearest to x.
 size_t TextEntryOverlay::OffsetAt(float x) const
 {
   const float x0 = TextX();
+  const std::vector<float>& carets = Carets().carets;
   size_t best = 0;
-  float bestDist = std::fabs(x - x0);
-  for (size_t i = 0; i < mStr.size();)
+  float bestDist = std::fabs(x - (x0 + carets[0]));
+  for (size_t i = 0, n = 1; i < mStr.size() && n < carets.size(); ++n)
   {
     i = utf8::Next(mStr, i);
-    const float d = std::fabs(x - (x0 + Width(i)));
+    const float d = std::fabs(x - (x0 + carets[n]));
     if (d < bestDist)
       best = i, bestDist = d;
   }
@@ -81,12 +105,12 @@ void TextEntryOverlay::MoveCaret(size_t to, bool extend)
   if (!extend)
     mAnchor = mCaret;
   const float inner = mBounds.W() - 2.f * kInset;
-  const float cx = Width(mCaret);
+  const float cx = CaretX(mCaret);
   if (cx - mScroll > inner)
     mScroll = cx - inner;
   if (cx < mScroll)
     mScroll = cx;
-  if (Width(mStr.size()) <= inner)
+  if (Width() <= inner)
     mScroll = 0.f;
   mGraphics.SetAreaDirty(mBounds);
 }
@@ -155,19 +179,35 @@ void TextEntryOverlay::OnKeyDown(const IKeyPress& key)
     Insert(typed);
 }
 
+// The selection's characters as drawn: one box per run of glyphs that touch (a range of mixed
+// directions can lie in several pieces).
+void TextEntryOverlay::DrawSelection(float x0)
+{
+  const std::vector<TextCarets::Span>& spans = Carets().spans;
+  const size_t b = std::min(CharIndex(std::max(mAnchor, mCaret)), spans.size());
+  const size_t a = std::min(CharIndex(std::min(mAnchor, mCaret)), b);
+  std::vector<TextCarets::Span> pieces(spans.begin() + static_cast<std::ptrdiff_t>(a),
+                                       spans.begin() + static_cast<std::ptrdiff_t>(b));
+  std::sort(pieces.begin(), pieces.end(), [](const auto& p, const auto& q) { return p.left < q.left; });
+  for (size_t i = 0; i < pieces.size();)
+  {
+    TextCarets::Span piece = pieces[i];
+    for (++i; i < pieces.size() && pieces[i].left <= piece.right + 1e-3f; ++i)
+      piece.right = std::max(piece.right, pieces[i].right);
+    mGraphics.FillRect(kSelectionColor, IRECT(x0 + piece.left, mBounds.T + 2.f, x0 + piece.right, mBounds.B - 2.f));
+  }
+}
+
 void TextEntryOverlay::Draw()
 {
   mGraphics.FillRect(mText.mTextEntryBGColor, mBounds);
   mGraphics.PushClip(mBounds);
   const float x0 = TextX();
   if (mAnchor != mCaret)
-  {
-    const float a = x0 + Width(std::min(mAnchor, mCaret)), b = x0 + Width(std::max(mAnchor, mCaret));
-    mGraphics.FillRect(kSelectionColor, IRECT(a, mBounds.T + 2.f, b, mBounds.B - 2.f));
-  }
+    DrawSelection(x0);
   const IText style = mText.WithFGColor(mText.mTextEntryFGColor).WithAlign(EAlign::Near);
-  mGraphics.DrawText(style, mStr.c_str(), IRECT(x0, mBounds.T, x0 + Width(mStr.size()) + 1.f, mBounds.B));
-  const float cx = x0 + Width(mCaret);
+  mGraphics.DrawText(style, mStr.c_str(), IRECT(x0, mBounds.T, x0 + Width() + 1.f, mBounds.B));
+  const float cx = x0 + CaretX(mCaret);
   const float h = std::min(mBounds.H() - 4.f, mText.mSize * 1.2f);
   mGraphics.DrawLine(mText.mTextEntryFGColor, cx, mBounds.MH() - 0.5f * h, cx, mBounds.MH() + 0.5f * h);
   mGraphics.PopClip();

@@ -4,6 +4,7 @@
 #include <fribidi.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <numeric>
 
 #include "Utf8.h"
@@ -155,8 +156,8 @@ void TextShaper::ShapeRun(std::size_t visualStart, std::size_t visualEnd, Shaped
   const double kx = xScale ? 1. / xScale : 0., ky = yScale ? 1. / yScale : 0.;
   for (unsigned int i = 0; i < n; ++i)
   {
-    out.glyphs.push_back(
-        ShapedGlyph{face.cairo, info[i].codepoint, out.width + pos[i].x_offset * kx, -pos[i].y_offset * ky});
+    out.glyphs.push_back(ShapedGlyph{face.cairo, info[i].codepoint, out.width + pos[i].x_offset * kx,
+                                     -pos[i].y_offset * ky, pos[i].x_advance * kx, info[i].cluster, rtl});
     out.width += pos[i].x_advance * kx;
   }
 }
@@ -186,6 +187,80 @@ void TextShaper::Shape(const ShapeFace& primary, std::string_view str, ShapedTex
     ShapeRun(start, v, out);
     start = v;
   }
+}
+
+namespace
+{
+struct CharPlace
+{
+  double left = 0., right = 0.; // ems
+  bool rtl = false;
+  bool known = false; // the first character of a cluster
+};
+
+// Each cluster's extent, given to its first character.
+void PlaceClusters(const ShapedText& shaped, std::vector<CharPlace>& chars)
+{
+  double pen = 0.;
+  for (std::size_t i = 0; i < shaped.glyphs.size();)
+  {
+    const uint32_t c = shaped.glyphs[i].cluster;
+    double l = pen, r = pen;
+    bool rtl = false;
+    for (; i < shaped.glyphs.size() && shaped.glyphs[i].cluster == c; ++i)
+    {
+      pen += shaped.glyphs[i].advance;
+      l = std::min(l, pen), r = std::max(r, pen);
+      rtl = shaped.glyphs[i].rtl;
+    }
+    if (c >= chars.size())
+      continue;
+    CharPlace& p = chars[c];
+    p = p.known ? CharPlace{std::min(p.left, l), std::max(p.right, r), rtl, true} : CharPlace{l, r, rtl, true};
+  }
+}
+
+// The characters after a cluster's first share its extent evenly, in its reading direction.
+void ShareClusters(std::vector<CharPlace>& chars)
+{
+  chars[0].known = true; // a first character without glyphs keeps an empty extent at 0
+  for (std::size_t c = 0; c < chars.size();)
+  {
+    std::size_t end = c + 1;
+    while (end < chars.size() && !chars[end].known)
+      ++end;
+    const CharPlace whole = chars[c];
+    const double w = (whole.right - whole.left) / static_cast<double>(end - c);
+    for (std::size_t k = c + 1; k < end; ++k)
+    {
+      const double from = static_cast<double>(k - c) * w;
+      chars[k] = whole.rtl ? CharPlace{whole.right - from - w, whole.right - from, true, false}
+                           : CharPlace{whole.left + from, whole.left + from + w, false, false};
+    }
+    if (end > c + 1)
+      chars[c] = whole.rtl ? CharPlace{whole.right - w, whole.right, true, true}
+                           : CharPlace{whole.left, whole.left + w, false, true};
+    c = end;
+  }
+}
+} // namespace
+
+void PlaceCarets(const ShapedText& shaped, std::string_view str, double size, TextCarets& out)
+{
+  std::vector<CharPlace> chars(utf8::CountChars(str));
+  out.spans.clear();
+  out.carets.assign(1, 0.f);
+  if (chars.empty())
+    return;
+  PlaceClusters(shaped, chars);
+  ShareClusters(chars);
+  const auto scaled = [size](double ems) { return static_cast<float>(ems * size); }; // as Measure scales
+  for (const CharPlace& p : chars)
+  {
+    out.spans.push_back(TextCarets::Span{scaled(p.left), scaled(p.right)});
+    out.carets.push_back(scaled(p.rtl ? p.left : p.right));
+  }
+  out.carets[0] = scaled(chars[0].rtl ? chars[0].right : chars[0].left);
 }
 } // namespace igraphics
 } // namespace iplug

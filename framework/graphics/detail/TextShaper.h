@@ -26,6 +26,9 @@ struct ShapedGlyph
   cairo_font_face_t* face = nullptr;
   unsigned long index = 0;
   double x = 0., y = 0.;
+  double advance = 0.;  // the pen's move over this glyph, in ems
+  uint32_t cluster = 0; // logical index of the first character the glyph's cluster draws
+  bool rtl = false;     // of a right-to-left run
 };
 
 // Glyphs in visual order, left to right; width is the pen's advance over the whole text, in ems.
@@ -34,6 +37,25 @@ struct ShapedText
   std::vector<ShapedGlyph> glyphs;
   double width = 0.;
 };
+
+// Where the caret goes in a text and where its characters lie, from the text's left edge.
+struct TextCarets
+{
+  struct Span
+  {
+    float left = 0.f, right = 0.f;
+  };
+  // Per character boundary in logical order: before the first character, then after each one.
+  std::vector<float> carets;
+  std::vector<Span> spans; // per character: the extent of its glyphs (a cluster's, shared out)
+};
+
+// The carets of str (valid UTF-8) as shaped, scaled by size. A boundary's caret lies at the trailing
+// edge of the character before it (its left edge in a right-to-left run), the start's at the first
+// character's leading edge: where two runs of different direction meet, the logically preceding
+// character decides. A cluster of several characters (a ligature, marks) is shared out evenly among
+// them in its reading direction.
+void PlaceCarets(const ShapedText& shaped, std::string_view str, double size, TextCarets& out);
 
 // A face as both libraries see it; hb is null for a face HarfBuzz cannot read.
 struct ShapeFace
