@@ -347,8 +347,8 @@ void IGraphics::DrawText(const IText& text, const char* str, const IRECT& bounds
     sanitized = utf8::Sanitize(s);
     s = sanitized;
   }
-  const FontCache::Extents e = mFonts->Measure(text, s);
-  const ShapedText& shaped = mFonts->Shape(text, s); // kept by Measure: found, not shaped again
+  const ShapedText& shaped = mFonts->Shape(text, s);
+  const FontCache::Extents e = mFonts->Measure(text, shaped);
   const IRECT box = PlaceText(text, e, bounds);
   if (DrawTextDirectly(text, s, shaped, box.L, box.T + e.ascent, blend))
     return;

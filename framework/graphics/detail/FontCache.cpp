@@ -285,9 +285,14 @@ void FontCache::Carets(const IText& text, std::string_view str, TextCarets& out)
 
 FontCache::Extents FontCache::Measure(const IText& text, std::string_view str) const
 {
+  return Measure(text, Shape(text, str));
+}
+
+FontCache::Extents FontCache::Measure(const IText& text, const ShapedText& shaped) const
+{
   const SizedFont& sized = Sized(text);
   const float size = text.mSize > 0.f ? text.mSize : 1.f;
-  return Extents{static_cast<float>(Shape(text, str).width * size), sized.ascent, sized.descent};
+  return Extents{static_cast<float>(shaped.width * size), sized.ascent, sized.descent};
 }
 
 void FontCache::Show(cairo_t* cr, const IText& text, const ShapedText& shaped, double x, double y) const

@@ -18,7 +18,6 @@
 #include "IText.h"
 #include "detail/TextShaper.h"
 
-
 namespace iplug
 {
 namespace igraphics
@@ -49,6 +48,7 @@ public:
   // per face; the reference holds until the next text is shaped.
   const ShapedText& Shape(const IText& text, std::string_view str) const;
   Extents Measure(const IText& text, std::string_view str) const;
+  Extents Measure(const IText& text, const ShapedText& shaped) const; // of a text shaped already
   // Where the caret goes in the shaped text, in Measure's units (see PlaceCarets).
   void Carets(const IText& text, std::string_view str, TextCarets& out) const;
   static constexpr std::size_t kMaxKeptWidths = 4096;
