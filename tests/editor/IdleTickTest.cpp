@@ -334,8 +334,7 @@ TEST_F(IdleTickTest, OrderAndModelChangesRebuildOnceAtTheNextTick)
   EXPECT_EQ(mLayouts, 0);
   Tick();
   EXPECT_EQ(mLayouts, 1);
-  SwapOrderControl* swap = nullptr;
-  ui.ForAllControls([&](IControl* c) { swap = swap ? swap : dynamic_cast<SwapOrderControl*>(c); });
+  SwapOrderControl* swap = graphics_test::FindControl<SwapOrderControl>(ui);
   ASSERT_NE(swap, nullptr);
   EXPECT_FLOAT_EQ(swap->GetRECT().L, 325.f - 13.5f);
   EXPECT_DOUBLE_EQ(swap->GetValue(), 1.) << "the new controls show their values";
@@ -381,8 +380,7 @@ TEST_F(IdleTickTest, ARebuildWithoutAnEditorIsDroppedAndOneWhileAMenuIsOpenClose
   Tick();
   EXPECT_FALSE(mPlugin->IsEditorRebuildPending());
   IGraphics& ui = Open();
-  SettingsMenuControl* menu = nullptr;
-  ui.ForAllControls([&](IControl* c) { menu = menu ? menu : dynamic_cast<SettingsMenuControl*>(c); });
+  SettingsMenuControl* menu = graphics_test::FindControl<SettingsMenuControl>(ui);
   ASSERT_NE(menu, nullptr);
   menu->OpenSettingsMenu(IRECT(600, 0, 720, 32));
   ASSERT_TRUE(ui.IsPopupMenuOpen());

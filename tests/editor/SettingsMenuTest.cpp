@@ -172,8 +172,7 @@ protected:
   void Choose(const char* text)
   {
     IGraphics& ui = *mPlugin->GetUI();
-    SettingsMenuControl* menu = nullptr;
-    ui.ForAllControls([&](IControl* c) { menu = menu ? menu : dynamic_cast<SettingsMenuControl*>(c); });
+    SettingsMenuControl* menu = graphics_test::FindControl<SettingsMenuControl>(ui);
     ASSERT_NE(menu, nullptr);
     menu->OpenSettingsMenu(IRECT(600, 0, 720, 32));
     const IPopupMenu& m = menu->GetMenu();
@@ -220,9 +219,7 @@ TEST_F(EditorSettingsMenu, AThemeRebuildsAndAWindowScaleResizes)
 // The settings button of the preset bar, and a point of its hover fill clear of the icon's bars.
 IRECT SettingsButton(IGraphics& ui)
 {
-  hollowmere::controls::PresetBarControl* bar = nullptr;
-  ui.ForAllControls([&](IControl* c)
-                    { bar = bar ? bar : dynamic_cast<hollowmere::controls::PresetBarControl*>(c); });
+  auto* bar = graphics_test::FindControl<hollowmere::controls::PresetBarControl>(ui);
   return bar ? bar->GetZoneRects()[hollowmere::controls::kZoneSettings - 1] : IRECT();
 }
 
@@ -249,8 +246,7 @@ TEST_F(EditorSettingsMenu, OnlyTheControlUnderThePointerIsHoveredOnceTheMenuClos
   {
     return [&ui, text]
     {
-      SettingsMenuControl* menu = nullptr;
-      ui.ForAllControls([&](IControl* c) { menu = menu ? menu : dynamic_cast<SettingsMenuControl*>(c); });
+      SettingsMenuControl* menu = graphics_test::FindControl<SettingsMenuControl>(ui);
       for (int i = 0; i < menu->GetMenu().NItems(); ++i)
         if (std::string(menu->GetMenu().GetItem(i)->GetText()) == text)
           graphics_test::ClickRect(ui, ui.GetPopupMenuItemRect(0, i));

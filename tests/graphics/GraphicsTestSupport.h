@@ -102,6 +102,14 @@ private:
   std::filesystem::path mPath;
 };
 
+// The first control of type T in the editor, or null.
+template <class T> T* FindControl(IGraphics& g)
+{
+  T* found = nullptr;
+  g.ForAllControls([&](IControl* c) { found = found ? found : dynamic_cast<T*>(c); });
+  return found;
+}
+
 // Writes the editor's image; into $IGRAPHICS_SNAPSHOT_DIR when set (to look at), else into a temporary
 // folder that is removed again. Returns whether the PNG could be written.
 inline bool Snapshot(const IGraphics& g, const std::string& name)

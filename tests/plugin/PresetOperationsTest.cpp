@@ -454,9 +454,7 @@ TEST_F(PresetTest, ANameIsShownEnteredAndSavedByOneRule)
   IGraphics& ui = OpenEditor();
   WriteText(Folder() / "cr-name.svpreset",
             "Skelvane preset 1\nname=cr\rname\nstate=" + hollowmere::EncodeBase64(CurrentState()) + "\n");
-  hollowmere::controls::PresetBarControl* bar = nullptr;
-  ui.ForAllControls([&](iplug::igraphics::IControl* c)
-                    { bar = bar ? bar : dynamic_cast<hollowmere::controls::PresetBarControl*>(c); });
+  auto* bar = graphics_test::FindControl<hollowmere::controls::PresetBarControl>(ui);
   ASSERT_NE(bar, nullptr);
   const auto zone = [bar](int z) { return bar->GetZoneRects()[static_cast<size_t>(z - 1)]; };
   graphics_test::ClickRect(ui, zone(hollowmere::controls::kZoneNext)); // the factory preset
@@ -482,9 +480,7 @@ TEST_F(PresetTest, SteppingVisitsEveryEntryOfAFolderWithADuplicate)
   for (const char* name : {"Alpha", "Twin", "Zulu"})
     PlaceState(name, CurrentState());
   fs::copy_file(Folder() / "Twin.svpreset", Folder() / "Copy of Twin.svpreset");
-  hollowmere::controls::PresetBarControl* bar = nullptr;
-  ui.ForAllControls([&](iplug::igraphics::IControl* c)
-                    { bar = bar ? bar : dynamic_cast<hollowmere::controls::PresetBarControl*>(c); });
+  auto* bar = graphics_test::FindControl<hollowmere::controls::PresetBarControl>(ui);
   ASSERT_NE(bar, nullptr);
   std::vector<std::string> visited;
   for (int i = 0; i < 6; ++i)
