@@ -13,7 +13,6 @@
 
 #include "IGraphics.h"
 #include "PresetBarControl.h"
-#include "PresetFile.h"
 #include "PresetLibrary.h"
 #include "SettingsMenuControl.h"
 
@@ -226,13 +225,8 @@ TEST_F(InProcessEditor, TheSettingsButtonIsNotLitOnceAWindowScaleIsChosen)
 // it. At platform scales 1 and 2.
 TEST_F(InProcessEditor, ALongPresetNameKeepsTheMenusPaddingAndTheSubmenuClearsItsRow)
 {
-  iplug::IByteChunk chunk;
-  ASSERT_TRUE(mPlugin->SerializeState(chunk));
   const std::string name = std::string(70, 'W') + " long name";
-  std::string error;
-  ASSERT_TRUE(skelvane::WritePresetFile(skelvane::kPresetFormat, skelvane::PresetFolder(), name,
-                                        {chunk.GetData(), chunk.GetData() + chunk.Size()}, error))
-      << error;
+  ASSERT_TRUE(SaveAsUserPreset(*mPlugin, name));
   for (float contentScale : {1.f, 2.f})
   {
     ASSERT_EQ(mEditor->setContentScale(contentScale), kResultTrue);

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "IByteChunk.h"
-#include "PresetFile.h"
 #include "PresetLibrary.h"
 #include "Utf8.h"
 #include "pluginterfaces/base/funknown.h"
@@ -114,13 +112,7 @@ protected:
   PresetShots Preset(const std::string& name, float scale, const std::string& keepAs)
   {
     std::filesystem::remove_all(skelvane::PresetFolder());
-    Instance maker = MakeInstance();
-    iplug::IByteChunk chunk;
-    EXPECT_TRUE(maker->SerializeState(chunk));
-    std::string error;
-    EXPECT_TRUE(skelvane::WritePresetFile(skelvane::kPresetFormat, skelvane::PresetFolder(), name,
-                                          {chunk.GetData(), chunk.GetData() + chunk.Size()}, error))
-        << error;
+    EXPECT_TRUE(SaveAsUserPreset(*MakeInstance(), name));
     PresetShots shots;
     Open(scale);
     Press(32, 16, scale); // "previous" from no preset: the last entry, the user preset

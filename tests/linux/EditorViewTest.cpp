@@ -15,7 +15,6 @@
 #include "EditorSize.h"
 #include "IControl.h"
 #include "IGraphics.h"
-#include "PresetFile.h"
 #include "PresetLibrary.h"
 #include "pluginterfaces/vst/ivstchannelcontextinfo.h"
 
@@ -104,12 +103,7 @@ TEST_F(EditorView, ThePresetBarStepsToAUserPresetAndTheHostGetsItsValues)
   maker->GetParam(skelvane::kInput)->Set(6.);
   maker->GetParam(skelvane::kRatio)->Set(3.);
   maker->GetParam(skelvane::kMix)->Set(55.);
-  iplug::IByteChunk chunk;
-  ASSERT_TRUE(maker->SerializeState(chunk));
-  std::string error;
-  ASSERT_TRUE(skelvane::WritePresetFile(skelvane::kPresetFormat, skelvane::PresetFolder(), "Alpha",
-                                        {chunk.GetData(), chunk.GetData() + chunk.Size()}, error))
-      << error;
+  ASSERT_TRUE(SaveAsUserPreset(*maker, "Alpha"));
   mPlugin->handler().clear();
   // Next loads the first entry (the factory preset), previous then wraps round to the last: Alpha.
   const auto press = [this](int x, int y) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "PresetFile.h"
 #include "PresetLibrary.h"
 #include "ScopedEnv.h"
 
@@ -71,12 +70,7 @@ protected:
   {
     Instance maker = MakeInstance();
     maker->GetParam(skelvane::kInput)->Set(inputDb);
-    iplug::IByteChunk chunk;
-    ASSERT_TRUE(maker->SerializeState(chunk));
-    std::string error;
-    ASSERT_TRUE(skelvane::WritePresetFile(skelvane::kPresetFormat, skelvane::PresetFolder(), name,
-                                          {chunk.GetData(), chunk.GetData() + chunk.Size()}, error))
-        << error;
+    ASSERT_TRUE(SaveAsUserPreset(*maker, name));
   }
 
   ScopedEnv mNoImServer{"XMODIFIERS", std::nullopt}; // a session's IM server is no part of the test

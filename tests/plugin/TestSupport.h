@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "IByteChunk.h"
+#include "PresetFile.h"
+#include "PresetLibrary.h"
 #include "Skelvane.h"
 #include "TempDataHome.h"
 
@@ -17,6 +21,19 @@ using Instance = std::unique_ptr<skelvane::Skelvane, InstanceDeleter>;
 inline Instance MakeInstance()
 {
   return Instance(new skelvane::Skelvane(iplug::InstanceInfo{}));
+}
+
+// Writes the instance's state into the preset folder as a user preset of this name.
+inline ::testing::AssertionResult SaveAsUserPreset(skelvane::Skelvane& from, const std::string& name)
+{
+  iplug::IByteChunk chunk;
+  if (!from.SerializeState(chunk))
+    return ::testing::AssertionFailure() << "no state";
+  std::string error;
+  if (!skelvane::WritePresetFile(skelvane::kPresetFormat, skelvane::PresetFolder(), name,
+                                 {chunk.GetData(), chunk.GetData() + chunk.Size()}, error))
+    return ::testing::AssertionFailure() << error;
+  return ::testing::AssertionSuccess();
 }
 
 // Every test of this kind gets a private data folder and a fresh instance.
